@@ -1,5 +1,6 @@
 #include "ansi_text.h"
 
+#include <algorithm>
 #include <array>
 
 namespace ansi {
@@ -94,20 +95,26 @@ DisplayText ToDisplay(std::string_view bytes) {
 }
 
 std::string FromDisplay(std::u16string_view text, std::span<const LineBreak> breaks) {
-    // 256-entry fast path for the common characters; the rest go through ToByte.
-    std::string out;
-    out.reserve(text.size() + breaks.size());
+    // Sized for a separator per break, each at most two bytes; one past the breaks grows it.
+    std::string out(text.size() + breaks.size(), '\0');
+    char* w = out.data();
     std::size_t k = 0;
     for (char16_t c : text) {
-        if (c == u'\n' || c == kParagraphSeparator) {
-            out += BreakBytes(k < breaks.size() ? breaks[k] : LineBreak::CrLf);
-            ++k;
-        } else if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            out.push_back(static_cast<char>(c));
+        if ((c < 0x80 && c != u'\n') || (c >= 0xA0 && c <= 0xFF)) {
+            *w++ = static_cast<char>(c);
+        } else if (c == u'\n' || c == kParagraphSeparator) {
+            const std::string_view b = BreakBytes(k < breaks.size() ? breaks[k] : LineBreak::CrLf);
+            if (++k > breaks.size()) {
+                const auto at = static_cast<std::size_t>(w - out.data());
+                out.resize(out.size() + 1);
+                w = out.data() + at;
+            }
+            w = std::copy(b.begin(), b.end(), w);
         } else {
-            out.push_back(FromUnicode(c));
+            *w++ = FromUnicode(c);
         }
     }
+    out.resize(static_cast<std::size_t>(w - out.data()));
     return out;
 }
 

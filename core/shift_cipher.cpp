@@ -1,22 +1,40 @@
 #include "shift_cipher.h"
 
 #include <algorithm>
+#include <cstring>
 
 ConversionError::ConversionError(std::string_view text)
     : std::runtime_error("'" + std::string(text) + "' is not a valid integer value") {}
 
 namespace {
 
-// One add per byte and no branch, so the loop vectorises and the time never depends on the password.
+// Adds the amount to each of 8 bytes at once: the low 7 bits of each byte are added apart, so no
+// carry crosses into the next byte, and the top bit is their carry xor both top bits.
+std::uint64_t AddToEachByte(std::uint64_t bytes, std::uint64_t amounts) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    return ((bytes & kLow7) + (amounts & kLow7)) ^ ((bytes ^ amounts) & ~kLow7);
+}
+
+// One add per byte and no branch on the data or the password, so the time never depends on either;
+// 32 bytes a step keeps it near the speed of a plain copy at -O2, where GCC does not vectorise the
+// byte loop.
 std::string Shift(std::string_view text, std::uint8_t amount) {
     std::string out;
     // The text's size, not the count handed to the lambda: GCC 12's library may hand a larger one.
     const std::size_t n = text.size();
     out.resize_and_overwrite(n, [&](char* dst, std::size_t) {
-        const auto* src = reinterpret_cast<const unsigned char*>(text.data());
-        auto* out_bytes = reinterpret_cast<unsigned char*>(dst);
-        for (std::size_t i = 0; i < n; ++i)
-            out_bytes[i] = static_cast<unsigned char>(src[i] + amount);
+        const char* src = text.data();
+        const std::uint64_t amounts = amount * 0x0101010101010101ull;
+        std::size_t i = 0;
+        for (; i + 32 <= n; i += 32) {
+            std::uint64_t w[4];
+            std::memcpy(w, src + i, sizeof w);
+            for (std::uint64_t& x : w)
+                x = AddToEachByte(x, amounts);
+            std::memcpy(dst + i, w, sizeof w);
+        }
+        for (; i < n; ++i)
+            dst[i] = static_cast<char>(static_cast<unsigned char>(src[i]) + amount);
         return n;
     });
     return out;

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+// Byte strings and files for the core tests, made and read without the code under test.
+namespace core_test {
+
+inline std::string AllBytes() {
+    std::string s(256, '\0');
+    for (int b = 0; b < 256; ++b)
+        s[static_cast<std::size_t>(b)] = static_cast<char>(b);
+    return s;
+}
+
+inline std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The names in a folder, sorted: shows a temporary file left behind.
+inline std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::ranges::sort(names);
+    return names;
+}
+
+// Runs body in a child process, so that a hang, a resource limit or dropped privileges cannot reach
+// the test process. Returns what body returned, or how the child ended when it did not return.
+inline std::string RunInChild(const std::function<std::string()>& body, unsigned timeoutSeconds = 10) {
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return "pipe failed";
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return "fork failed";
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::alarm(timeoutSeconds); // a hang ends in SIGALRM
+        std::string result;
+        try {
+            result = body();
+        } catch (const std::exception& e) {
+            result = std::string("uncaught exception: ") + e.what();
+        }
+        std::size_t done = 0;
+        while (done < result.size()) {
+            const ssize_t n = ::write(fds[1], result.data() + done, result.size() - done);
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::_exit(0); // no gtest or sanitizer teardown in the child
+    }
+    ::close(fds[1]);
+    std::string result;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        result.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status)) {
+        std::ostringstream why;
+        why << "child killed by signal " << WTERMSIG(status) << (WTERMSIG(status) == SIGALRM ? " (hung)" : "");
+        return why.str();
+    }
+    return result;
+}
+
+// While one is alive, fsync and fdatasync fail with err: a disk that cannot keep what was written.
+class ScopedSyncFailure {
+public:
+    explicit ScopedSyncFailure(int err);
+    ~ScopedSyncFailure();
+    ScopedSyncFailure(const ScopedSyncFailure&) = delete;
+    ScopedSyncFailure& operator=(const ScopedSyncFailure&) = delete;
+    // How many syncs failed meanwhile.
+    int failed() const;
+};
+
+} // namespace core_test

@@ -1,0 +1,50 @@
+// Saving then loading keeps every byte, through the real file system.
+#include "editor_text.h"
+#include "fuzz_check.h"
+
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace {
+
+// One folder for the whole run: making one per input would cost more than the save itself.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ardivo-fuzz-XXXXXX").string();
+        FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
+        path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const ScratchFolder folder;
+    static const std::string file = (folder.path() / "texto.txt").string();
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+
+    editor_text::SaveFile(file, bytes);
+    FUZZ_CHECK(std::filesystem::file_size(file) == size);
+    FUZZ_CHECK(editor_text::LoadFile(file) == bytes);
+    // The save's temporary file is gone: the document is all the folder holds.
+    FUZZ_CHECK(std::distance(std::filesystem::directory_iterator(folder.path()), {}) == 1);
+    return 0;
+}
