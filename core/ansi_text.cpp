@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ansi {
 namespace {
 
@@ -99,8 +103,8 @@ std::string FromDisplay(std::u16string_view text, std::span<const LineBreak> bre
     std::string out(text.size() + breaks.size(), '\0');
     char* w = out.data();
     std::size_t k = 0;
-    for (char16_t c : text) {
-        if ((c < 0x80 && c != u'\n') || (c >= 0xA0 && c <= 0xFF)) {
+    const auto convert = [&out, &w, &k, breaks](char16_t c) {
+        if (c < 0x80 ? c != u'\n' : (c >= 0xA0 && c <= 0xFF)) {
             *w++ = static_cast<char>(c);
         } else if (c == u'\n' || c == kParagraphSeparator) {
             const std::string_view b = BreakBytes(k < breaks.size() ? breaks[k] : LineBreak::CrLf);
@@ -113,7 +117,36 @@ std::string FromDisplay(std::u16string_view text, std::span<const LineBreak> bre
         } else {
             *w++ = FromUnicode(c);
         }
+    };
+    const char16_t* p = text.data();
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Reading the whole editor text is mostly this loop: sixteen characters at a time while each is
+    // its own byte, that is below U+0100, not '\n' and not U+0080..U+009F.
+    const __m128i highByte = _mm_set1_epi16(static_cast<short>(0xFF00));
+    const __m128i c1Mask = _mm_set1_epi16(static_cast<short>(0xFFE0));
+    const __m128i c1 = _mm_set1_epi16(0x80);
+    const __m128i lf = _mm_set1_epi16('\n');
+    const auto special = [&](__m128i v) {
+        const __m128i wide =
+            _mm_andnot_si128(_mm_cmpeq_epi16(_mm_and_si128(v, highByte), _mm_setzero_si128()), _mm_set1_epi16(-1));
+        return _mm_or_si128(_mm_or_si128(wide, _mm_cmpeq_epi16(_mm_and_si128(v, c1Mask), c1)), _mm_cmpeq_epi16(v, lf));
+    };
+    for (; i + 16 <= n; i += 16) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+        if (_mm_movemask_epi8(_mm_or_si128(special(lo), special(hi))) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_packus_epi16(lo, hi));
+            w += 16;
+        } else {
+            for (std::size_t t = 0; t < 16; ++t)
+                convert(p[i + t]);
+        }
     }
+#endif
+    for (; i < n; ++i)
+        convert(p[i]);
     out.resize(static_cast<std::size_t>(w - out.data()));
     return out;
 }

@@ -1,0 +1,174 @@
+// The editor's SetText and Text on a 32 MiB text, each beside a plain QPlainTextEdit doing the same
+// with the text already in Qt's form: keeping every byte and break should cost little more.
+#include "memo.h"
+
+#include "ansi_text.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kTextSize = std::size_t{32} << 20;
+
+enum class Breaks { CrLf, Cr, Mixed };
+
+struct Texts {
+    std::array<std::string, 2> bytes; // differ in their first byte, so each SetText changes the text
+    std::array<QString, 2> shown;     // the same as a QPlainTextEdit holds them, with '\n' breaks
+};
+
+// Portuguese-like lines of 60 to 80 bytes, some with accented letters.
+std::string MakeText(Breaks breaks) {
+    constexpr std::string_view kVocabulary =
+        "de que n\xE3o para uma com mais texto a o voc\xEA tamb\xE9m informa\xE7\xE3o "
+        "j\xE1 senha arquivo est\xE1 \xE9 p\xE1gina codificar cora\xE7\xE3o os em linha";
+    std::vector<std::string_view> words;
+    for (std::size_t at = 0; at < kVocabulary.size();) {
+        const std::size_t end = std::min(kVocabulary.find(' ', at), kVocabulary.size());
+        words.push_back(kVocabulary.substr(at, end - at));
+        at = end + 1;
+    }
+    std::string text;
+    text.reserve(kTextSize + 100);
+    std::uint32_t x = 7;
+    const auto next = [&x] {
+        x = x * 1103515245u + 12345u;
+        return x >> 16;
+    };
+    std::size_t lineStart = 0;
+    while (text.size() < kTextSize) {
+        const std::size_t length = 60 + next() % 21;
+        while (text.size() - lineStart < length) {
+            if (text.size() > lineStart)
+                text += ' ';
+            text += words[next() % words.size()];
+        }
+        switch (breaks) {
+        case Breaks::CrLf:
+            text += "\r\n";
+            break;
+        case Breaks::Cr:
+            text += '\r';
+            break;
+        case Breaks::Mixed:
+            text += ansi::BreakBytes(static_cast<ansi::LineBreak>(next() % 3));
+            break;
+        }
+        lineStart = text.size();
+    }
+    text.resize(kTextSize);
+    return text;
+}
+
+const Texts& TextsFor(Breaks breaks) {
+    static std::map<Breaks, Texts> cache;
+    auto it = cache.find(breaks);
+    if (it != cache.end())
+        return it->second;
+    Texts t;
+    t.bytes[0] = MakeText(breaks);
+    t.bytes[1] = t.bytes[0];
+    t.bytes[1][0] = 'X';
+    for (std::size_t i = 0; i < 2; ++i) {
+        const ansi::DisplayText d = ansi::ToDisplay(t.bytes[i]);
+        t.shown[i] = QString::fromUtf16(d.text.data(), static_cast<qsizetype>(d.text.size()));
+    }
+    return cache.emplace(breaks, std::move(t)).first->second;
+}
+
+template <typename Editor> void Show(Editor& editor) {
+    editor.resize(400, 300);
+    editor.show();
+    QApplication::processEvents();
+}
+
+// Lets the editor paint between rounds, as it would for a user, outside the timing.
+void Settle(benchmark::State& state) {
+    state.PauseTiming();
+    QApplication::processEvents();
+    state.ResumeTiming();
+}
+
+void BM_MemoSetText(benchmark::State& state, Breaks breaks) {
+    const Texts& texts = TextsFor(breaks);
+    Memo memo;
+    Show(memo);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(memo.SetText(texts.bytes[i++ % 2]));
+        Settle(state);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTextSize));
+}
+
+void BM_PlainSetPlainText(benchmark::State& state, Breaks breaks) {
+    const Texts& texts = TextsFor(breaks);
+    QPlainTextEdit edit;
+    Show(edit);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        edit.setPlainText(texts.shown[i++ % 2]);
+        Settle(state);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTextSize));
+}
+
+void BM_MemoText(benchmark::State& state, Breaks breaks) {
+    const Texts& texts = TextsFor(breaks);
+    Memo memo;
+    Show(memo);
+    memo.SetText(texts.bytes[0]);
+    for (auto _ : state) {
+        const std::string text = memo.Text();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTextSize));
+}
+
+void BM_PlainToPlainText(benchmark::State& state, Breaks breaks) {
+    const Texts& texts = TextsFor(breaks);
+    QPlainTextEdit edit;
+    Show(edit);
+    edit.setPlainText(texts.shown[0]);
+    for (auto _ : state) {
+        const QString text = edit.toPlainText();
+        benchmark::DoNotOptimize(text.constData());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTextSize));
+}
+
+constexpr double kMinSeconds = 3.0;
+
+BENCHMARK_CAPTURE(BM_MemoSetText, crlf, Breaks::CrLf)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
+BENCHMARK_CAPTURE(BM_PlainSetPlainText, crlf, Breaks::CrLf)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
+BENCHMARK_CAPTURE(BM_MemoText, crlf, Breaks::CrLf)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
+BENCHMARK_CAPTURE(BM_PlainToPlainText, crlf, Breaks::CrLf)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
+BENCHMARK_CAPTURE(BM_MemoSetText, cr, Breaks::Cr)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
+BENCHMARK_CAPTURE(BM_MemoText, cr, Breaks::Cr)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
+BENCHMARK_CAPTURE(BM_MemoSetText, mixed, Breaks::Mixed)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
+BENCHMARK_CAPTURE(BM_MemoText, mixed, Breaks::Mixed)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The editors need a GUI platform but no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    QApplication app(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

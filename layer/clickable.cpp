@@ -1,0 +1,110 @@
+#include "clickable.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+void ClickTracker::Press(const QMouseEvent& e) {
+    armed_ = e.button() == Qt::LeftButton;
+}
+
+bool ClickTracker::Release(const QMouseEvent& e, const QWidget& over) {
+    const bool click = armed_ && e.button() == Qt::LeftButton && over.rect().contains(e.position().toPoint());
+    if (e.button() == Qt::LeftButton)
+        armed_ = false;
+    return click;
+}
+
+void PaintWhite(QWidget* w) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+Panel::Panel(QWidget* parent, Bevel bevel) : QFrame(parent), bevel_(bevel) {
+    setFrameStyle(QFrame::NoFrame);
+    if (bevel == Bevel::Raised)
+        setContentsMargins(1, 1, 1, 1);
+    setFocusPolicy(Qt::NoFocus);
+    PaintWhite(this);
+}
+
+void Panel::setCaption(const QString& text, Qt::Alignment alignment) {
+    caption_ = text;
+    alignment_ = alignment;
+    update();
+}
+
+void Panel::paintEvent(QPaintEvent* e) {
+    QFrame::paintEvent(e);
+    QPainter p(this);
+    if (bevel_ == Bevel::Raised) {
+        // Lit from the top left, whatever the style: a white edge there, a grey one below and right.
+        const QRect r = rect().adjusted(0, 0, -1, -1);
+        p.setPen(Qt::white);
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(QColor(0xA0, 0xA0, 0xA0));
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+    }
+    if (caption_.isEmpty())
+        return;
+    p.setFont(font());
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(contentsRect(), static_cast<int>(alignment_ | Qt::AlignVCenter), caption_);
+}
+
+void Panel::mousePressEvent(QMouseEvent* e) {
+    click_.Press(*e);
+}
+
+void Panel::mouseReleaseEvent(QMouseEvent* e) {
+    if (click_.Release(*e, *this))
+        emit clicked();
+}
+
+void Panel::mouseDoubleClickEvent(QMouseEvent* e) {
+    e->accept();
+}
+
+Label::Label(QWidget* parent, const QString& text, int left, int top, const QFont& font, const QColor& color)
+    : QLabel(text, parent) {
+    setFont(font);
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, color);
+    setPalette(p);
+    setProperty("autoSize", true);
+    setFocusPolicy(Qt::NoFocus);
+    adjustSize();
+    move(left, top);
+}
+
+void Label::setFixedArea(int width, int height, bool wordWrap) {
+    setProperty("autoSize", false);
+    setWordWrap(wordWrap);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    resize(width, height);
+}
+
+void Label::mousePressEvent(QMouseEvent* e) {
+    click_.Press(*e);
+}
+
+void Label::mouseReleaseEvent(QMouseEvent* e) {
+    if (click_.Release(*e, *this))
+        emit clicked();
+}
+
+void Label::mouseDoubleClickEvent(QMouseEvent* e) {
+    e->accept();
+}
+
+void FollowInitial(const QLabel* initial, QLabel* rest, std::initializer_list<QWidget*> then) {
+    const int shift = initial->geometry().right() - rest->x();
+    if (shift <= 0)
+        return;
+    rest->move(rest->x() + shift, rest->y());
+    for (QWidget* w : then)
+        w->move(w->x() + shift, w->y());
+}

@@ -1,0 +1,96 @@
+#include "file_dialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace {
+
+struct NextAnswer {
+    bool set = false;
+    std::optional<QString> fileName;
+};
+NextAnswer g_next;
+
+// Centred across the screen, its top at a third of the free height.
+class PlacedFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QFileDialog::showEvent(e);
+        if (const QScreen* s = screen()) {
+            const QRect area = s->availableGeometry();
+            const QSize size = frameGeometry().size();
+            move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 3);
+        }
+    }
+};
+
+} // namespace
+
+FileDialog::FileDialog(Mode mode, const QString& filter) : mode_(mode), nameFilters_(NameFilters(filter)) {
+    if (!nameFilters_.isEmpty())
+        selectedFilter_ = nameFilters_.front();
+}
+
+QStringList FileDialog::NameFilters(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& p : patterns)
+            if (p == QLatin1String("*.*"))
+                p = QStringLiteral("*");
+        out << QStringLiteral("%1 (%2)").arg(parts[i], patterns.join(QLatin1Char(' ')));
+    }
+    return out;
+}
+
+void FileDialog::SetNextAnswer(std::optional<QString> fileName) {
+    g_next = {true, std::move(fileName)};
+}
+void FileDialog::ClearNextAnswer() {
+    g_next = {};
+}
+bool FileDialog::HasNextAnswer() {
+    return g_next.set;
+}
+
+bool FileDialog::Execute() {
+    if (g_next.set) {
+        const std::optional<QString> answer = std::move(g_next.fileName);
+        g_next = {};
+        if (!answer)
+            return false;
+        fileName_ = *answer;
+        folder_ = QFileInfo(fileName_).absolutePath();
+        return true;
+    }
+
+    PlacedFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    dialog.setAcceptMode(mode_ == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // A name that does not exist is accepted by the open dialog too; the load reports it.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(nameFilters_);
+    dialog.selectNameFilter(selectedFilter_);
+    if (!folder_.isEmpty())
+        dialog.setDirectory(folder_);
+    if (!fileName_.isEmpty())
+        dialog.selectFile(QFileInfo(fileName_).fileName());
+
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    fileName_ = dialog.selectedFiles().front();
+    // The chosen file's own folder: a path typed into the name field does not move the dialog.
+    folder_ = QFileInfo(fileName_).absolutePath();
+    selectedFilter_ = dialog.selectedNameFilter();
+    return true;
+}

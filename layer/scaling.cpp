@@ -1,0 +1,70 @@
+#include "scaling.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+
+// v * n / d, rounded half away from zero, as integer layout arithmetic does it.
+int MulDiv(int v, int n, int d) {
+    const long long p = static_cast<long long>(v) * n;
+    const long long q = (p >= 0 ? p + d / 2 : p - d / 2) / d;
+    return static_cast<int>(q);
+}
+
+} // namespace
+
+QFont DesignFont(const QString& family, int pixelHeight, bool bold) {
+    QFont f(family);
+    f.setPixelSize(pixelHeight);
+    f.setBold(bold);
+    return f;
+}
+
+Scaling::Scaling(const WindowFont& windowFont, DesignDensity design, qreal screenDotsPerInch)
+    : windowFont_(DesignFont(
+          windowFont.family,
+          std::max(1, static_cast<int>(std::lround(windowFont.pixelHeight * screenDotsPerInch / design.dotsPerInch))))),
+      numerator_(QFontMetrics(windowFont_).height()), denominator_(design.textHeight) {}
+
+Scaling Scaling::ForScreen(const WindowFont& windowFont, DesignDensity design, const QScreen* screen) {
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return Scaling(windowFont, design, screen ? screen->logicalDotsPerInch() : design.dotsPerInch);
+}
+
+int Scaling::operator()(int designPixels) const {
+    return MulDiv(designPixels, numerator_, denominator_);
+}
+
+void Scaling::Apply(QWidget* window, int designClientWidth, int designClientHeight) const {
+    const auto& self = *this;
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        if (child->isWindow())
+            continue;
+        const QRect g = child->geometry();
+        child->setGeometry(self(g.x()), self(g.y()), self(g.width()), self(g.height()));
+        if (child->testAttribute(Qt::WA_SetFont)) {
+            QFont f = child->font();
+            if (f.pixelSize() > 0) {
+                f.setPixelSize(std::max(1, self(f.pixelSize())));
+                child->setFont(f);
+            }
+        }
+    }
+    // Labels that size themselves do so again in their scaled font.
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (label->property("autoSize").toBool())
+            label->adjustSize();
+    QFont f = window->font();
+    f.setFamily(windowFont_.family());
+    f.setPixelSize(windowFont_.pixelSize());
+    // Children with fonts of their own keep them; the rest inherit the rescaled window font.
+    window->setFont(f);
+    window->setFixedSize(self(designClientWidth), self(designClientHeight));
+}

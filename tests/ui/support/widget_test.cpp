@@ -1,0 +1,43 @@
+#include "widget_test.h"
+
+#include "file_dialog.h"
+#include "forms.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QWidget>
+
+FormsFixture::FormsFixture() : recorder_(std::make_unique<boxes::Recorder>()) {
+    FileDialog::ClearNextAnswer();
+    CreateForms();
+}
+
+FormsFixture::~FormsFixture() {
+    DestroyForms();
+    FileDialog::ClearNextAnswer();
+}
+
+QString LeftoverTopLevels() {
+    QStringList names;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        // Qt keeps a few hidden helpers of its own (menus, tool tips) that are not ours.
+        if (w->inherits("QMenu") || w->inherits("QTipLabel") || w->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        names << QStringLiteral("%1(%2)").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+    }
+    return names.join(QLatin1String(", "));
+}
+
+std::string ReadBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = f.readAll();
+    return std::string(data.constData(), static_cast<std::size_t>(data.size()));
+}
+
+void WriteBytes(const QString& path, std::string_view bytes) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}

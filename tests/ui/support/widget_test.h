@@ -1,0 +1,36 @@
+#pragma once
+
+#include "boxes.h"
+#include "program_end.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+// What every window test needs: the program's three windows created as at start-up, boxes and
+// the end of the run recorded instead of carried out, and afterwards a check that no window was left behind.
+class FormsFixture {
+public:
+    FormsFixture();
+    ~FormsFixture();
+    FormsFixture(const FormsFixture&) = delete;
+    FormsFixture& operator=(const FormsFixture&) = delete;
+
+    boxes::Recorder& boxes() { return *recorder_; }
+    // The exit statuses the program asked to end with.
+    const std::vector<int>& ends() const { return ends_.statuses(); }
+
+private:
+    std::unique_ptr<boxes::Recorder> recorder_;
+    program_end::Recorder ends_;
+};
+
+// Names of top-level widgets still alive, other than those Qt keeps for itself. Empty when clean.
+QString LeftoverTopLevels();
+
+// Reads or writes a whole file as bytes, for checks.
+std::string ReadBytes(const QString& path);
+void WriteBytes(const QString& path, std::string_view bytes);
