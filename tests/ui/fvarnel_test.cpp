@@ -1,0 +1,249 @@
+// The main window: its commands, each reached through the panel and both of its labels, and the
+// failures of opening and saving.
+#include "editor_text.h"
+#include "fCode.h"
+#include "fSobre.h"
+#include "fVarnel.h"
+#include "file_dialog.h"
+#include "scaling.h"
+#include "widget_test.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QWidget* Part(Panel* panel, Label* initial, Label* rest, int which) {
+    return which == 0 ? static_cast<QWidget*>(panel) : which == 1 ? static_cast<QWidget*>(initial) : rest;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FormsFixture> fixture;
+    std::unique_ptr<QTemporaryDir> dir;
+
+    QString path(const char* name) const { return dir->filePath(QString::fromUtf8(name)); }
+    static std::string text() { return frmArdivo->txtTexto->Text(); }
+
+private slots:
+    void init() {
+        fixture = std::make_unique<FormsFixture>();
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+    }
+    void cleanup() {
+        fixture.reset();
+        dir.reset();
+        QVERIFY2(LeftoverTopLevels().isEmpty(), qPrintable(LeftoverTopLevels()));
+    }
+
+    void window_settings() {
+        QCOMPARE(frmArdivo->windowTitle(), QStringLiteral("Ardivo"));
+        QVERIFY(!(frmArdivo->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(frmArdivo->windowFlags() & Qt::WindowMinimizeButtonHint);
+        const Scaling s = Scaling::ForScreen({QStringLiteral("MS Sans Serif"), 14}, kDesign120, frmArdivo->screen());
+        QCOMPARE(frmArdivo->size(), QSize(s(532), s(396)));
+        QCOMPARE(frmArdivo->minimumSize(), frmArdivo->maximumSize());
+        QCOMPARE(frmArdivo->txtTexto->geometry(), QRect(s(10), s(50), s(395), s(335)));
+        QCOMPARE(frmArdivo->Panel8->geometry(), QRect(s(412), s(335), s(110), s(40)));
+        QCOMPARE(frmArdivo->palette().color(QPalette::Window), QColor(Qt::white));
+        QCOMPARE(frmArdivo->Label3->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QCOMPARE(frmArdivo->Label3->text(), QStringLiteral("N"));
+        QCOMPARE(frmArdivo->Label14->text(), QStringLiteral("air"));
+        QCOMPARE(frmArdivo->Panel9->caption(), QStringLiteral("Baixado em"));
+        QCOMPARE(frmArdivo->Panel6->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(frmArdivo->Label10->cursor().shape(), Qt::PointingHandCursor); // inherited from its panel
+        QVERIFY(!fCodificador->isVisible());
+        QVERIFY(!frmSobre->isVisible());
+    }
+
+    void editorHasFocusAtStart() {
+        frmArdivo->show();
+        QVERIFY(QTest::qWaitForWindowActive(frmArdivo));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(frmArdivo->txtTexto));
+        QTest::keyClick(frmArdivo->txtTexto, Qt::Key_Tab);
+        QCOMPARE(text(), std::string("\t"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(frmArdivo->txtTexto));
+    }
+
+    // Each command runs from its panel and from either of its labels, once per click.
+    void commands_runFromEveryPart_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("part");
+        const char* parts[] = {"panel", "initial", "rest"};
+        for (const char* command : {"Novo", "Abrir", "Salvar", "Codificar", "Decodificar", "Sair"})
+            for (int part = 0; part < 3; ++part)
+                QTest::addRow("%s %s", command, parts[part]) << QString::fromLatin1(command) << part;
+    }
+    void commands_runFromEveryPart() {
+        QFETCH(QString, command);
+        QFETCH(int, part);
+        auto* f = frmArdivo;
+        const std::string original = "linha 1\r\nlinha 2";
+        f->txtTexto->SetText(original);
+
+        if (command == QLatin1String("Novo")) {
+            QTest::mouseClick(Part(f->Panel3, f->Label3, f->Label4, part), Qt::LeftButton);
+            QCOMPARE(text(), std::string());
+        } else if (command == QLatin1String("Abrir")) {
+            WriteBytes(path("in.txt"), "conte\xFA"
+                                       "do\n");
+            FileDialog::SetNextAnswer(path("in.txt"));
+            QTest::mouseClick(Part(f->Panel5, f->Label7, f->Label8, part), Qt::LeftButton);
+            QCOMPARE(text(), std::string("conte\xFA"
+                                         "do\n"));
+        } else if (command == QLatin1String("Salvar")) {
+            FileDialog::SetNextAnswer(path("out.txt"));
+            QTest::mouseClick(Part(f->Panel4, f->Label5, f->Label6, part), Qt::LeftButton);
+            QCOMPARE(ReadBytes(path("out.txt")), original);
+        } else if (command == QLatin1String("Codificar") || command == QLatin1String("Decodificar")) {
+            const bool encode = command == QLatin1String("Codificar");
+            QWidget* target =
+                encode ? Part(f->Panel6, f->Label9, f->Label10, part) : Part(f->Panel7, f->Label11, f->Label12, part);
+            QTest::mouseClick(target, Qt::LeftButton);
+            QVERIFY(fCodificador->isVisible());
+            QCOMPARE(fCodificador->pnlCodificar->isVisibleTo(fCodificador), encode);
+            QCOMPARE(fCodificador->pnlDecodificar->isVisibleTo(fCodificador), !encode);
+            QCOMPARE(text(), original);
+        } else {
+            QTest::mouseClick(Part(f->Panel8, f->Label13, f->Label14, part), Qt::LeftButton);
+            QCOMPARE(fixture->ends(), std::vector<int>{1});
+            QVERIFY(frmArdivo); // nothing was closed or destroyed
+        }
+        if (command != QLatin1String("Sair"))
+            QVERIFY(fixture->ends().empty());
+        QVERIFY(fixture->boxes().shown().empty());
+    }
+
+    void closingMainWindow_endsWithStatusZero() {
+        frmArdivo->show();
+        frmSobre->Mostrar();
+        QVERIFY(frmArdivo->close());
+        QCOMPARE(fixture->ends(), std::vector<int>{0});
+    }
+
+    void open_cancelled_keepsText() {
+        WriteBytes(path("a.txt"), "primeiro");
+        FileDialog::SetNextAnswer(path("a.txt"));
+        frmArdivo->Panel5Click();
+        QCOMPARE(text(), std::string("primeiro"));
+        frmArdivo->txtTexto->SetText("editado");
+        FileDialog::SetNextAnswer(std::nullopt);
+        frmArdivo->Panel5Click();
+        QCOMPARE(text(), std::string("editado"));
+        QVERIFY(fixture->boxes().shown().empty());
+    }
+
+    void save_cancelled_writesNothing() {
+        frmArdivo->txtTexto->SetText("um");
+        FileDialog::SetNextAnswer(path("a.txt"));
+        frmArdivo->Panel4Click();
+        QCOMPARE(ReadBytes(path("a.txt")), std::string("um"));
+        frmArdivo->txtTexto->SetText("dois");
+        FileDialog::SetNextAnswer(std::nullopt);
+        frmArdivo->Panel4Click();
+        QCOMPARE(ReadBytes(path("a.txt")), std::string("um"));
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.txt")});
+    }
+
+    void save_nameWithoutExtension_usedAsTyped() {
+        frmArdivo->txtTexto->SetText("x\r\ny");
+        FileDialog::SetNextAnswer(path("notas"));
+        QTest::mouseClick(frmArdivo->Panel4, Qt::LeftButton);
+        QCOMPARE(ReadBytes(path("notas")), std::string("x\r\ny"));
+        QVERIFY(!QFile::exists(path("notas.txt")));
+    }
+
+    // A failed load or save shows the error box and leaves the text as it was.
+    void fileFailures_showErrorAndKeepText_data() {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("open missing file") << false << "falta.txt"
+                                           << "Cannot open file %1.";
+        QTest::newRow("open a folder") << false << "pasta"
+                                       << "Cannot open file %1.";
+        QTest::newRow("save into missing folder") << true << "nao/existe.txt"
+                                                  << "Cannot create file %1.";
+        QTest::newRow("save over a folder") << true << "pasta"
+                                            << "Cannot create file %1.";
+    }
+    void fileFailures_showErrorAndKeepText() {
+        QFETCH(bool, save);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("pasta")));
+        const QString file = dir->filePath(name);
+        frmArdivo->txtTexto->SetText("fica");
+        FileDialog::SetNextAnswer(file);
+        QTest::mouseClick(save ? frmArdivo->Panel4 : frmArdivo->Panel5, Qt::LeftButton);
+        QCOMPARE(text(), std::string("fica"));
+        QCOMPARE(fixture->boxes().shown().size(), std::size_t{1});
+        QCOMPARE(fixture->boxes().shown()[0].kind, boxes::Kind::Error);
+        QCOMPARE(fixture->boxes().shown()[0].text, message.arg(file));
+    }
+
+    void open_tooLarge_refused() {
+        QFile big(path("grande.txt"));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(static_cast<qint64>(editor_text::kMemoCapacity) + 1));
+        big.close();
+        frmArdivo->txtTexto->SetText("fica");
+        FileDialog::SetNextAnswer(big.fileName());
+        QTest::mouseClick(frmArdivo->Panel5, Qt::LeftButton);
+        QCOMPARE(text(), std::string("fica"));
+        QCOMPARE(fixture->boxes().shown().size(), std::size_t{1});
+        QCOMPARE(fixture->boxes().shown()[0].text, QStringLiteral("Text exceeds memo capacity."));
+    }
+
+    // Every byte survives opening and saving through the window.
+    void openThenSave_keepsEveryByte() {
+        std::string all;
+        for (int b = 0; b < 256; ++b)
+            all.push_back(static_cast<char>(b));
+        all += "\r\n\n\r\r\n\n\r";
+        WriteBytes(path("bytes.bin"), all);
+        FileDialog::SetNextAnswer(path("bytes.bin"));
+        frmArdivo->Panel5Click();
+        FileDialog::SetNextAnswer(path("copia.bin"));
+        frmArdivo->Panel4Click();
+        QCOMPARE(ReadBytes(path("copia.bin")), all);
+    }
+
+    void new_clearsWithoutAsking() {
+        frmArdivo->txtTexto->SetText("nunca salvo");
+        QTest::mouseClick(frmArdivo->Label4, Qt::LeftButton);
+        QCOMPARE(text(), std::string());
+        QVERIFY(fixture->boxes().shown().empty());
+    }
+
+    // The banner's text parts show the credits window; the red letter and bare areas do nothing.
+    void banner_showsCredits_data() {
+        QTest::addColumn<int>("part");
+        QTest::addColumn<bool>("shows");
+        QTest::newRow("Baixado em") << 0 << true;
+        QTest::newRow("scheme") << 1 << true;
+        QTest::newRow("host") << 2 << true;
+        QTest::newRow("red letter") << 3 << false;
+        QTest::newRow("bare banner") << 4 << false;
+    }
+    void banner_showsCredits() {
+        QFETCH(int, part);
+        QFETCH(bool, shows);
+        auto* f = frmArdivo;
+        QWidget* targets[] = {f->Panel9, f->Label15, f->Label2, f->Label1, f->Panel1};
+        QWidget* target = targets[part];
+        const QPoint where = part == 4 ? QPoint(target->width() - 5, target->height() / 2) : target->rect().center();
+        QTest::mouseClick(target, Qt::LeftButton, {}, where);
+        QCOMPARE(frmSobre->isVisible(), shows);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "fvarnel_test.moc"

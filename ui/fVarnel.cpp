@@ -1,0 +1,155 @@
+#include "fVarnel.h"
+
+#include "fCode.h"
+#include "fSobre.h"
+#include "handler.h"
+#include "program_end.h"
+#include "scaling.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QScreen>
+
+#include "editor_text.h"
+
+TfrmArdivo* frmArdivo = nullptr;
+
+namespace {
+
+const QString kFilter = QStringLiteral("Arquivos texto|*.txt|Outros arquivos|*.*");
+const QString kArial = QStringLiteral("Arial");
+
+std::string LocalName(const QString& fileName) {
+    return QFile::encodeName(fileName).toStdString();
+}
+
+} // namespace
+
+TfrmArdivo::TfrmArdivo(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      OpenDialog1(FileDialog::Mode::Open, kFilter), SaveDialog1(FileDialog::Mode::Save, kFilter) {
+    setObjectName(QStringLiteral("frmArdivo"));
+    setWindowTitle(QStringLiteral("Ardivo"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/ardivo.png")));
+    PaintWhite(this);
+
+    // Banner: where the program was downloaded from.
+    Panel1 = new Panel(this, Panel::Bevel::Raised);
+    Panel1->setGeometry(0, 0, 532, 41);
+    Panel9 = new Panel(Panel1);
+    Panel9->setGeometry(1, 1, 118, 39);
+    Panel9->setFont(DesignFont(kArial, 20, true));
+    Panel9->setCaption(QStringLiteral("Baixado em"), Qt::AlignRight);
+    Panel9->setCursor(Qt::PointingHandCursor);
+    Panel2 = new Panel(Panel1);
+    Panel2->setGeometry(119, 1, 197, 39);
+    Panel2->setCursor(Qt::PointingHandCursor);
+    Label15 = new Label(Panel2, QStringLiteral("http://"), 10, 7, DesignFont(kArial, 20, true));
+    Label1 = new Label(Panel2, QStringLiteral("v"), 69, 2, DesignFont(kArial, 27, true), Qt::red);
+    Label2 = new Label(Panel2, QStringLiteral("arnel.test"), 76, 7, DesignFont(kArial, 20, true));
+    Label1->raise(); // the red letter is drawn over the host name's left edge
+    connect(Panel9, &Panel::clicked, this, Handler(this, &TfrmArdivo::Panel9Click));
+    connect(Label15, &Label::clicked, this, Handler(this, &TfrmArdivo::Label15Click));
+    connect(Label2, &Label::clicked, this, Handler(this, &TfrmArdivo::Label2Click));
+
+    txtTexto = new Memo(this);
+    txtTexto->setObjectName(QStringLiteral("txtTexto"));
+    txtTexto->setGeometry(10, 50, 395, 335);
+    txtTexto->setFont(DesignFont(kArial, 17));
+    txtTexto->setFrameStyle(QFrame::Box | QFrame::Plain);
+
+    Panel3 =
+        Command(414, 59, 109, 41, QStringLiteral("N"), QStringLiteral("ovo"), Label3, Label4, &TfrmArdivo::Panel3Click);
+    Panel5 = Command(414, 98, 109, 41, QStringLiteral("A"), QStringLiteral("brir"), Label7, Label8,
+                     &TfrmArdivo::Panel5Click);
+    Panel4 = Command(414, 138, 109, 40, QStringLiteral("S"), QStringLiteral("alvar"), Label5, Label6,
+                     &TfrmArdivo::Panel4Click);
+    Panel6 = Command(414, 177, 109, 41, QStringLiteral("C"), QStringLiteral("odificar"), Label9, Label10,
+                     &TfrmArdivo::Panel6Click);
+    Panel7 = Command(414, 217, 109, 40, QStringLiteral("D"), QStringLiteral("ecodificar"), Label11, Label12,
+                     &TfrmArdivo::Panel7Click);
+    Panel8 = Command(412, 335, 110, 40, QStringLiteral("S"), QStringLiteral("air"), Label13, Label14,
+                     &TfrmArdivo::Panel8Click);
+
+    const Scaling scaling =
+        Scaling::ForScreen({QStringLiteral("MS Sans Serif"), 14}, kDesign120, QGuiApplication::primaryScreen());
+    scaling.Apply(this, 532, 396);
+    AlignBanner();
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+    txtTexto->setFocus();
+}
+
+// The banner spans the window's width; its two panels fill its height inside the bevel, side by
+// side; the host name follows its red initial, however wide the font draws that letter.
+void TfrmArdivo::AlignBanner() {
+    Panel1->setGeometry(0, 0, width(), Panel1->height());
+    const QRect inside = Panel1->contentsRect();
+    Panel9->setGeometry(inside.left(), inside.top(), Panel9->width(), inside.height());
+    Panel2->setGeometry(Panel9->geometry().right() + 1, inside.top(), Panel2->width(), inside.height());
+    FollowInitial(Label1, Label2);
+}
+
+Panel* TfrmArdivo::Command(int left, int top, int width, int height, const QString& initial, const QString& rest,
+                           Label*& initialLabel, Label*& restLabel, void (TfrmArdivo::*handler)()) {
+    auto* panel = new Panel(this);
+    panel->setGeometry(left, top, width, height);
+    panel->setCursor(Qt::PointingHandCursor);
+    initialLabel = new Label(panel, initial, 6, 5, DesignFont(kArial, 27, true), Qt::red);
+    restLabel = new Label(panel, rest, 25, 10, DesignFont(kArial, 17, true));
+    const auto run = Handler(this, handler);
+    connect(panel, &Panel::clicked, this, run);
+    connect(initialLabel, &Label::clicked, this, run);
+    connect(restLabel, &Label::clicked, this, run);
+    return panel;
+}
+
+void TfrmArdivo::Panel3Click() {
+    txtTexto->Clear();
+}
+
+void TfrmArdivo::Panel5Click() {
+    if (OpenDialog1.Execute())
+        txtTexto->SetText(editor_text::LoadFile(LocalName(OpenDialog1.FileName())));
+}
+
+void TfrmArdivo::Panel4Click() {
+    if (SaveDialog1.Execute())
+        editor_text::SaveFile(LocalName(SaveDialog1.FileName()), txtTexto->Text());
+}
+
+void TfrmArdivo::Panel6Click() {
+    fCodificador->pnlCodificar->setVisible(true);
+    fCodificador->pnlDecodificar->setVisible(false);
+    fCodificador->Mostrar();
+}
+
+void TfrmArdivo::Panel7Click() {
+    fCodificador->pnlCodificar->setVisible(false);
+    fCodificador->pnlDecodificar->setVisible(true);
+    fCodificador->Mostrar();
+}
+
+// Quit ends the run at once, with status 1; no window is asked to close.
+void TfrmArdivo::Panel8Click() {
+    program_end::End(1);
+}
+
+void TfrmArdivo::Panel9Click() {
+    frmSobre->Mostrar();
+}
+void TfrmArdivo::Label15Click() {
+    frmSobre->Mostrar();
+}
+void TfrmArdivo::Label2Click() {
+    frmSobre->Mostrar();
+}
+
+// Closing the main window ends the program normally, even while the other windows are shown.
+void TfrmArdivo::closeEvent(QCloseEvent* e) {
+    e->accept();
+    program_end::End(0);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "clickable.h"
+#include "file_dialog.h"
+#include "memo.h"
+
+#include <QWidget>
+
+// The main window: the banner, the editor and the column of commands.
+class TfrmArdivo : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TfrmArdivo)
+
+public:
+    explicit TfrmArdivo(QWidget* parent = nullptr);
+
+    // Banner
+    Panel* Panel1;
+    Panel* Panel9;
+    Panel* Panel2;
+    Label* Label15;
+    Label* Label1;
+    Label* Label2;
+
+    Memo* txtTexto;
+
+    // Commands: New, Open, Save, Encode, Decode, Quit
+    Panel* Panel3;
+    Label* Label3;
+    Label* Label4;
+    Panel* Panel5;
+    Label* Label7;
+    Label* Label8;
+    Panel* Panel4;
+    Label* Label5;
+    Label* Label6;
+    Panel* Panel6;
+    Label* Label9;
+    Label* Label10;
+    Panel* Panel7;
+    Label* Label11;
+    Label* Label12;
+    Panel* Panel8;
+    Label* Label13;
+    Label* Label14;
+
+    FileDialog OpenDialog1;
+    FileDialog SaveDialog1;
+
+    void Panel3Click();
+    void Panel5Click();
+    void Panel4Click();
+    void Panel6Click();
+    void Panel7Click();
+    void Panel8Click();
+    void Panel9Click();
+    void Label15Click();
+    void Label2Click();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void AlignBanner();
+    Panel* Command(int left, int top, int width, int height, const QString& initial, const QString& rest,
+                   Label*& initialLabel, Label*& restLabel, void (TfrmArdivo::*handler)());
+};
+
+extern TfrmArdivo* frmArdivo;

@@ -1,0 +1,6 @@
+#pragma once
+
+// The program's three windows, created in this order: the main window first, then the encoder
+// dialog and the credits window, both hidden. They live until DestroyForms.
+void CreateForms();
+void DestroyForms();
