@@ -1,0 +1,690 @@
+// The encoder dialog: the password rules, both transforms run through its buttons, its two modes,
+// the keys it answers, the focus it remembers, and how it looks.
+#include "fCode.h"
+#include "fVarnel.h"
+#include "scaling.h"
+#include "shift_cipher.h"
+#include "widget_test.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QtTest>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace {
+
+enum class Mode { Encode, Decode };
+enum class Outcome { NumericMessage, ConversionError, Replaced };
+enum class Closing { StaysOpen, Escape, FecharClicked };
+
+const QString kNumericMessage = QStringLiteral("A senha necessáriamente precisa ser numérica. Tente novamente.");
+
+// What a typed document holds: accented letters as Windows-1252 bytes, CR LF breaks and a TAB.
+const std::string kTexto = "Ol\xE1, mundo!\r\nA\xE7\xE3o \xE9 \xF3tima\tsim.\r\n\xC9 o fim";
+
+const char* Name(Mode m) {
+    return m == Mode::Encode ? "encode" : "decode";
+}
+
+void Open(Mode m) {
+    if (m == Mode::Encode)
+        frmArdivo->Panel6Click();
+    else
+        frmArdivo->Panel7Click();
+}
+
+QLineEdit* Field(Mode m) {
+    return m == Mode::Encode ? fCodificador->txtCodificar : fCodificador->txtDecodificar;
+}
+QPushButton* Button(Mode m) {
+    return m == Mode::Encode ? fCodificador->btnCodificar : fCodificador->btnDecodificar;
+}
+
+std::string Expected(Mode m, std::string_view text, std::int32_t n) {
+    return m == Mode::Encode ? CodificarTexto(text, n) : DecodificarTexto(text, n);
+}
+
+// Bytes as QtTest prints them when a comparison fails.
+QByteArray Bytes(std::string_view s) {
+    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
+QByteArray EditorBytes() {
+    return Bytes(frmArdivo->txtTexto->Text());
+}
+
+// Types text key by key; keys beyond ASCII arrive as their text, as a keyboard layout would send them.
+void Type(QWidget* w, const QString& text) {
+    for (QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(w, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// Sets the password and clicks the mode's button, as a user would after typing it.
+void Apply(Mode m, const QString& password) {
+    Field(m)->setText(password);
+    QTest::mouseClick(Button(m), Qt::LeftButton);
+}
+
+QWidget* Control(const QString& name) {
+    return fCodificador->findChild<QWidget*>(name);
+}
+int BoxesShown(FormsFixture& f) {
+    return static_cast<int>(f.boxes().shown().size());
+}
+
+bool HasLoneCr(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (s[i] == '\r' && (i + 1 == s.size() || s[i + 1] != '\n'))
+            return true;
+    return false;
+}
+bool HasLoneLf(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r'))
+            return true;
+    return false;
+}
+QString NameOf(const QWidget* w) {
+    return w ? w->objectName() : QStringLiteral("(none)");
+}
+
+// Counts the times a window is hidden.
+class HideCounter : public QObject {
+public:
+    explicit HideCounter(QWidget* w) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Hide)
+            ++count;
+        return false;
+    }
+};
+
+bool Activate(QWidget* window) {
+    window->show();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Mode)
+Q_DECLARE_METATYPE(Outcome)
+Q_DECLARE_METATYPE(Closing)
+
+class EncoderDialogTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FormsFixture> fixture;
+
+    // Opens the dialog in mode m with the main window in front of the user, as its commands do.
+    static bool OpenFromMainWindow(Mode m) {
+        if (!Activate(frmArdivo))
+            return false;
+        Open(m);
+        return QTest::qWaitForWindowActive(fCodificador);
+    }
+
+private slots:
+    void init() { fixture = std::make_unique<FormsFixture>(); }
+    void cleanup() {
+        fixture.reset();
+        QVERIFY2(LeftoverTopLevels().isEmpty(), qPrintable(LeftoverTopLevels()));
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    void apply_followsThePasswordRules_data() {
+        QTest::addColumn<Mode>("mode");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("typed"); // typed key by key, or too long for that and set at once
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<int>("n");
+
+        struct Row {
+            const char* tag;
+            QString password;
+            Outcome outcome;
+            int n;
+        };
+        const Row rows[] = {
+            {"letters", QStringLiteral("abc"), Outcome::NumericMessage, 0},
+            {"plus sign", QStringLiteral("+5"), Outcome::NumericMessage, 0},
+            {"leading space", QStringLiteral(" 5"), Outcome::NumericMessage, 0},
+            {"trailing space", QStringLiteral("5 "), Outcome::NumericMessage, 0},
+            {"comma", QStringLiteral("1,5"), Outcome::NumericMessage, 0},
+            {"two dots", QStringLiteral("1.2.3"), Outcome::NumericMessage, 0},
+            {"doubled minus", QStringLiteral("--5"), Outcome::NumericMessage, 0},
+            {"minus inside", QStringLiteral("5-3"), Outcome::NumericMessage, 0},
+            {"exponent", QStringLiteral("1e3"), Outcome::NumericMessage, 0},
+            {"arabic-indic digit", QStringLiteral("\u0663"), Outcome::NumericMessage, 0},
+            {"fullwidth digit", QStringLiteral("\uFF15"), Outcome::NumericMessage, 0},
+            {"accented letter", QStringLiteral("5é"), Outcome::NumericMessage, 0},
+            {"empty", QString(), Outcome::ConversionError, 0},
+            {"minus alone", QStringLiteral("-"), Outcome::ConversionError, 0},
+            {"dot alone", QStringLiteral("."), Outcome::ConversionError, 0},
+            {"decimal", QStringLiteral("1.5"), Outcome::ConversionError, 0},
+            {"trailing dot", QStringLiteral("5."), Outcome::ConversionError, 0},
+            {"negative decimal", QStringLiteral("-.5"), Outcome::ConversionError, 0},
+            {"above range", QStringLiteral("2147483648"), Outcome::ConversionError, 0},
+            {"lowest 32-bit", QStringLiteral("-2147483648"), Outcome::ConversionError, 0},
+            {"far above range", QStringLiteral("99999999999999999999"), Outcome::ConversionError, 0},
+            {"digits", QStringLiteral("3"), Outcome::Replaced, 3},
+            {"leading zeros", QStringLiteral("007"), Outcome::Replaced, 7},
+            {"minus zero", QStringLiteral("-0"), Outcome::Replaced, 0},
+            {"256", QStringLiteral("256"), Outcome::Replaced, 256},
+            {"257", QStringLiteral("257"), Outcome::Replaced, 257},
+            {"negative", QStringLiteral("-5"), Outcome::Replaced, -5},
+            {"lowest accepted", QStringLiteral("-2147483647"), Outcome::Replaced, -2147483647},
+            {"highest", QStringLiteral("2147483647"), Outcome::Replaced, 2147483647},
+        };
+        for (Mode m : {Mode::Encode, Mode::Decode}) {
+            for (const Row& r : rows)
+                QTest::addRow("%s, %s", Name(m), r.tag) << m << r.password << true << r.outcome << r.n;
+            // Past QLineEdit's usual limit of 32767 characters, and still one.
+            QTest::addRow("%s, 40000 digits", Name(m))
+                << m << QString(39999, QLatin1Char('0')) + QLatin1Char('1') << false << Outcome::Replaced << 1;
+        }
+    }
+    void apply_followsThePasswordRules() {
+        QFETCH(Mode, mode);
+        QFETCH(QString, password);
+        QFETCH(bool, typed);
+        QFETCH(Outcome, outcome);
+        QFETCH(int, n);
+
+        frmArdivo->txtTexto->SetText(kTexto);
+        Open(mode);
+        if (typed)
+            Type(Field(mode), password);
+        else
+            Field(mode)->setText(password);
+        QCOMPARE(Field(mode)->text(), password);
+        QTest::mouseClick(Button(mode), Qt::LeftButton);
+
+        const auto& shown = fixture->boxes().shown();
+        switch (outcome) {
+        case Outcome::NumericMessage:
+            QCOMPARE(shown.size(), std::size_t{1});
+            QCOMPARE(shown[0].kind, boxes::Kind::Message);
+            QCOMPARE(shown[0].text, kNumericMessage);
+            QCOMPARE(EditorBytes(), Bytes(kTexto));
+            break;
+        case Outcome::ConversionError:
+            QCOMPARE(shown.size(), std::size_t{1});
+            QCOMPARE(shown[0].kind, boxes::Kind::Error);
+            QCOMPARE(shown[0].text, QLatin1Char('\'') + password + QStringLiteral("' is not a valid integer value."));
+            QCOMPARE(EditorBytes(), Bytes(kTexto));
+            break;
+        case Outcome::Replaced:
+            QCOMPARE(shown.size(), std::size_t{0});
+            QCOMPARE(EditorBytes(), Bytes(Expected(mode, kTexto, n)));
+            break;
+        }
+        // Whatever happened, the dialog stays open and the password stays typed.
+        QVERIFY(fCodificador->isVisible());
+        QCOMPARE(Field(mode)->text(), password);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    void encodeAndDecode_undoEachOtherForEveryPassword() {
+        // Every byte a typed text can hold besides NUL, CR and LF, then CR LF breaks: each password
+        // turns some of them into NUL, lone CR or lone LF on the way.
+        std::string original = "Ol\xE1!\r\n";
+        for (int b = 0x20; b <= 0xFF; ++b)
+            original += static_cast<char>(b);
+        original += "\tfim\r\n";
+
+        int withNul = 0, withLoneCr = 0, withLoneLf = 0;
+        for (int p = 1; p <= 255; ++p) {
+            const QString password = QString::number(p);
+            for (Mode first : {Mode::Encode, Mode::Decode}) {
+                const Mode second = first == Mode::Encode ? Mode::Decode : Mode::Encode;
+                frmArdivo->txtTexto->SetText(original);
+                Open(first);
+                Apply(first, password);
+                const std::string once = Expected(first, original, p);
+                if (EditorBytes() != Bytes(once))
+                    QFAIL(qPrintable(QStringLiteral("%1 with %2 did not give the transform").arg(Name(first)).arg(p)));
+                withNul += once.find('\0') != std::string::npos;
+                withLoneCr += HasLoneCr(once);
+                withLoneLf += HasLoneLf(once);
+                Open(second);
+                Apply(second, password);
+                if (EditorBytes() != Bytes(original))
+                    QFAIL(qPrintable(QStringLiteral("%1 then %2 with %3 did not give the text back")
+                                         .arg(Name(first), Name(second))
+                                         .arg(p)));
+            }
+        }
+        QCOMPARE(BoxesShown(*fixture), 0);
+        // The text must have put the editor through the awkward bytes.
+        QVERIFY(withNul > 0);
+        QVERIFY(withLoneCr > 0);
+        QVERIFY(withLoneLf > 0);
+    }
+
+    void encodeTwice_equalsEncodingOnceWithDoubledPassword_data() {
+        QTest::addColumn<int>("n");
+        for (int n : {1, 77, 127, 128, 200, 1000, 1073741823})
+            QTest::addRow("%d", n) << n;
+    }
+    void encodeTwice_equalsEncodingOnceWithDoubledPassword() {
+        QFETCH(int, n);
+        frmArdivo->txtTexto->SetText(kTexto);
+        Open(Mode::Encode);
+        Apply(Mode::Encode, QString::number(n));
+        Apply(Mode::Encode, QString::number(n));
+        const QByteArray twice = EditorBytes();
+
+        frmArdivo->txtTexto->SetText(kTexto);
+        Apply(Mode::Encode, QString::number(2 * n));
+        QCOMPARE(EditorBytes(), twice);
+        QCOMPARE(twice == Bytes(kTexto), (2 * n) % 256 == 0);
+    }
+
+    void multipleOf256_leavesTheEditorUntouched_data() {
+        QTest::addColumn<Mode>("mode");
+        QTest::addColumn<QString>("password");
+        for (Mode m : {Mode::Encode, Mode::Decode})
+            for (const char* p : {"0", "256", "512", "-256", "2147483392", "-2147483392"})
+                QTest::addRow("%s, %s", Name(m), p) << m << QString::fromLatin1(p);
+    }
+    void multipleOf256_leavesTheEditorUntouched() {
+        QFETCH(Mode, mode);
+        QFETCH(QString, password);
+        Memo* memo = frmArdivo->txtTexto;
+        memo->SetText(kTexto);
+        QTextCursor cursor = memo->textCursor();
+        cursor.setPosition(3);
+        cursor.setPosition(9, QTextCursor::KeepAnchor);
+        memo->setTextCursor(cursor);
+        const int undoSteps = memo->document()->availableUndoSteps();
+        QSignalSpy changes(memo, &QPlainTextEdit::textChanged);
+
+        Open(mode);
+        Apply(mode, password);
+
+        QCOMPARE(EditorBytes(), Bytes(kTexto));
+        // Nothing was replaced: no change signal, no undo step, the selection where it was.
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(memo->document()->availableUndoSteps(), undoSteps);
+        QCOMPARE(memo->textCursor().anchor(), 3);
+        QCOMPARE(memo->textCursor().position(), 9);
+    }
+
+    void transform_coversTheWholeTextWhateverIsSelected() {
+        Memo* memo = frmArdivo->txtTexto;
+        memo->SetText(kTexto);
+        QTextCursor cursor = memo->textCursor();
+        cursor.setPosition(4);
+        cursor.setPosition(8, QTextCursor::KeepAnchor);
+        memo->setTextCursor(cursor);
+        Open(Mode::Encode);
+        Apply(Mode::Encode, QStringLiteral("5"));
+        QCOMPARE(EditorBytes(), Bytes(CodificarTexto(kTexto, 5)));
+    }
+
+    void largeText_showsTheWaitCursorWhileReplaced_data() {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("lineLength");
+        // Over half a MiB in one line; and two MiB in lines of 62 bytes and a CR LF.
+        QTest::newRow("600 KiB, one line") << 1 << 600 * 1024;
+        QTest::newRow("2 MiB, short lines") << 32 * 1024 << 62;
+    }
+    void largeText_showsTheWaitCursorWhileReplaced() {
+        QFETCH(int, lines);
+        QFETCH(int, lineLength);
+        std::string text;
+        for (int i = 0; i < lines; ++i)
+            text.append(static_cast<std::size_t>(lineLength), static_cast<char>('a' + i % 26)).append("\r\n");
+        Memo* memo = frmArdivo->txtTexto;
+        memo->SetText(text);
+
+        QList<Qt::CursorShape> seen;
+        connect(memo, &QPlainTextEdit::textChanged, this, [&seen] {
+            const QCursor* c = QApplication::overrideCursor();
+            seen << (c ? c->shape() : Qt::ArrowCursor);
+        });
+        Open(Mode::Encode);
+        Apply(Mode::Encode, QStringLiteral("1"));
+        memo->disconnect(this);
+
+        QVERIFY(!seen.isEmpty());
+        for (Qt::CursorShape shape : seen)
+            QCOMPARE(shape, Qt::WaitCursor);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QCOMPARE(EditorBytes(), Bytes(CodificarTexto(text, 1)));
+    }
+
+    void modeSwitch_keepsTheDialogOpenAndEachPassword_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Panel7Click") << 0;
+        QTest::newRow("mouse on Panel7") << 1;
+        QTest::newRow("mouse on its red initial") << 2;
+        QTest::newRow("mouse on the rest of the word") << 3;
+    }
+    void modeSwitch_keepsTheDialogOpenAndEachPassword() {
+        QFETCH(int, how);
+        auto* f = fCodificador;
+        QVERIFY(OpenFromMainWindow(Mode::Encode));
+        QVERIFY(f->pnlCodificar->isVisible());
+        QVERIFY(!f->pnlDecodificar->isVisible());
+        Type(f->txtCodificar, QStringLiteral("123"));
+
+        HideCounter hides(f);
+        QVERIFY(Activate(frmArdivo));
+        QWidget* targets[] = {nullptr, frmArdivo->Panel7, frmArdivo->Label11, frmArdivo->Label12};
+        if (how == 0)
+            frmArdivo->Panel7Click();
+        else
+            QTest::mouseClick(targets[how], Qt::LeftButton);
+
+        QVERIFY(f->isVisible());
+        QCOMPARE(hides.count, 0);
+        QVERIFY(!f->pnlCodificar->isVisible());
+        QVERIFY(f->pnlDecodificar->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        // A password typed in encode mode is not seen in decode mode.
+        QCOMPARE(f->txtDecodificar->text(), QString());
+        Type(f->txtDecodificar, QStringLiteral("45"));
+
+        frmArdivo->Panel6Click();
+        QCOMPARE(hides.count, 0);
+        QVERIFY(f->pnlCodificar->isVisible());
+        QVERIFY(!f->pnlDecodificar->isVisible());
+        QCOMPARE(f->txtCodificar->text(), QStringLiteral("123"));
+        QCOMPARE(f->txtDecodificar->text(), QStringLiteral("45"));
+        QCOMPARE(BoxesShown(*fixture), 0);
+    }
+
+    void enterInPasswordField_startsNothing_data() {
+        QTest::addColumn<Mode>("mode");
+        QTest::addColumn<int>("key");
+        for (Mode m : {Mode::Encode, Mode::Decode}) {
+            QTest::addRow("%s, Return", Name(m)) << m << int(Qt::Key_Return);
+            QTest::addRow("%s, keypad Enter", Name(m)) << m << int(Qt::Key_Enter);
+        }
+    }
+    void enterInPasswordField_startsNothing() {
+        QFETCH(Mode, mode);
+        QFETCH(int, key);
+        frmArdivo->txtTexto->SetText(kTexto);
+        QVERIFY(OpenFromMainWindow(mode));
+        QCOMPARE(NameOf(QApplication::focusWidget()), NameOf(Field(mode)));
+        Type(Field(mode), QStringLiteral("3"));
+        QTest::keyClick(Field(mode), static_cast<Qt::Key>(key),
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+
+        QCOMPARE(EditorBytes(), Bytes(kTexto));
+        QCOMPARE(BoxesShown(*fixture), 0);
+        QVERIFY(fCodificador->isVisible());
+        QCOMPARE(Field(mode)->text(), QStringLiteral("3"));
+    }
+
+    void enterOnFocusedButton_pressesThatButton() {
+        frmArdivo->txtTexto->SetText(kTexto);
+        QVERIFY(OpenFromMainWindow(Mode::Encode));
+        Type(fCodificador->txtCodificar, QStringLiteral("3"));
+        QTest::keyClick(fCodificador->txtCodificar, Qt::Key_Tab);
+        QCOMPARE(NameOf(QApplication::focusWidget()), QStringLiteral("btnCodificar"));
+        QTest::keyClick(fCodificador->btnCodificar, Qt::Key_Return);
+        QCOMPARE(EditorBytes(), Bytes(CodificarTexto(kTexto, 3)));
+
+        QTest::keyClick(fCodificador->btnCodificar, Qt::Key_Tab);
+        QCOMPARE(NameOf(QApplication::focusWidget()), QStringLiteral("btnCancelar"));
+        QTest::keyClick(fCodificador->btnCancelar, Qt::Key_Return);
+        QVERIFY(!fCodificador->isVisible());
+    }
+
+    void closing_onlyHidesAndKeepsEverything_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Esc in the password field") << 0;
+        QTest::newRow("Esc on the action button") << 1;
+        QTest::newRow("Fechar clicked") << 2;
+        QTest::newRow("Space on Fechar") << 3;
+        QTest::newRow("window closed") << 4;
+    }
+    void closing_onlyHidesAndKeepsEverything() {
+        QFETCH(int, how);
+        frmArdivo->txtTexto->SetText(kTexto);
+        QVERIFY(OpenFromMainWindow(Mode::Decode));
+        Type(fCodificador->txtDecodificar, QStringLiteral("12"));
+        fCodificador->txtCodificar->setText(QStringLiteral("34"));
+        const QPointer<TfCodificador> dialog = fCodificador;
+        const WId nativeWindow = fCodificador->winId();
+
+        switch (how) {
+        case 0:
+            QTest::keyClick(fCodificador->txtDecodificar, Qt::Key_Escape);
+            break;
+        case 1:
+            fCodificador->btnDecodificar->setFocus();
+            QTest::keyClick(fCodificador->btnDecodificar, Qt::Key_Escape);
+            break;
+        case 2:
+            QTest::mouseClick(fCodificador->btnCancelar, Qt::LeftButton);
+            break;
+        case 3:
+            fCodificador->btnCancelar->setFocus();
+            QTest::keyClick(fCodificador->btnCancelar, Qt::Key_Space);
+            break;
+        default:
+            fCodificador->close();
+        }
+        QVERIFY(dialog);
+        QVERIFY(!fCodificador->isVisible());
+        QCOMPARE(EditorBytes(), Bytes(kTexto));
+        QCOMPARE(BoxesShown(*fixture), 0);
+
+        frmArdivo->Panel7Click();
+        QVERIFY(fCodificador->isVisible());
+        QCOMPARE(fCodificador->winId(), nativeWindow); // hidden, not destroyed and made anew
+        QCOMPARE(fCodificador->txtDecodificar->text(), QStringLiteral("12"));
+        QCOMPARE(fCodificador->txtCodificar->text(), QStringLiteral("34"));
+    }
+
+    void firstShowing_focusesTheVisiblePasswordField_data() {
+        QTest::addColumn<Mode>("mode");
+        QTest::newRow("encode") << Mode::Encode;
+        QTest::newRow("decode") << Mode::Decode;
+    }
+    void firstShowing_focusesTheVisiblePasswordField() {
+        QFETCH(Mode, mode);
+        QVERIFY(OpenFromMainWindow(mode));
+        QCOMPARE(NameOf(QApplication::focusWidget()), NameOf(Field(mode)));
+    }
+
+    void reshowing_remembersTheFocusUnlessItsPanelWasHidden_data() {
+        QTest::addColumn<Mode>("first");
+        QTest::addColumn<int>("tabs"); // Tab presses from the password field
+        QTest::addColumn<Closing>("closing");
+        QTest::addColumn<bool>("fromMainWindow"); // the main window is active when the mode is set
+        QTest::addColumn<Mode>("next");
+        QTest::addColumn<QString>("expected");
+
+        const auto E = Mode::Encode;
+        const auto D = Mode::Decode;
+        const auto open = Closing::StaysOpen;
+        const auto esc = Closing::Escape;
+        const auto fechar = Closing::FecharClicked;
+        QTest::newRow("field kept across Esc") << E << 0 << esc << true << E << "txtCodificar";
+        QTest::newRow("button kept across Esc") << E << 1 << esc << true << E << "btnCodificar";
+        QTest::newRow("Fechar clicked, same mode") << E << 0 << fechar << true << E << "btnCancelar";
+        QTest::newRow("Fechar clicked, other mode") << E << 0 << fechar << true << D << "btnCancelar";
+        QTest::newRow("Fechar reached by Tab, Esc, other mode") << E << 2 << esc << true << D << "btnCancelar";
+        QTest::newRow("hidden panel's field forgotten") << E << 0 << esc << true << D << "txtDecodificar";
+        QTest::newRow("hidden panel's button forgotten") << D << 1 << esc << true << E << "txtCodificar";
+        QTest::newRow("open, field forgotten") << E << 0 << open << true << D << "txtDecodificar";
+        QTest::newRow("open, button forgotten") << D << 1 << open << true << E << "txtCodificar";
+        QTest::newRow("open, Fechar kept") << E << 2 << open << true << D << "btnCancelar";
+        QTest::newRow("open, same mode keeps button") << D << 1 << open << true << D << "btnDecodificar";
+        QTest::newRow("active, field forgotten") << E << 0 << open << false << D << "txtDecodificar";
+        QTest::newRow("active, button forgotten") << D << 1 << open << false << E << "txtCodificar";
+        QTest::newRow("active, Fechar kept") << D << 2 << open << false << E << "btnCancelar";
+    }
+    void reshowing_remembersTheFocusUnlessItsPanelWasHidden() {
+        QFETCH(Mode, first);
+        QFETCH(int, tabs);
+        QFETCH(Closing, closing);
+        QFETCH(bool, fromMainWindow);
+        QFETCH(Mode, next);
+        QFETCH(QString, expected);
+
+        QVERIFY(OpenFromMainWindow(first));
+        for (int i = 0; i < tabs; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (closing == Closing::Escape)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else if (closing == Closing::FecharClicked)
+            QTest::mouseClick(fCodificador->btnCancelar, Qt::LeftButton);
+        QCOMPARE(fCodificador->isVisible(), closing == Closing::StaysOpen);
+
+        if (fromMainWindow)
+            QVERIFY(Activate(frmArdivo));
+        Open(next);
+        QVERIFY(QTest::qWaitForWindowActive(fCodificador));
+        QCOMPARE(NameOf(QApplication::focusWidget()), expected);
+        QCOMPARE(BoxesShown(*fixture), 0);
+    }
+
+    void windowSettings_followTheDesignScaled() {
+        auto* f = fCodificador;
+        QVERIFY(!f->isVisible());
+        QVERIFY(f->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(f->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(!f->isModal());
+
+        const Scaling s = Scaling::ForScreen({QStringLiteral("MS Sans Serif"), 11}, kDesign96, f->screen());
+        QCOMPARE(f->size(), QSize(s(246), s(235)));
+        QCOMPARE(f->minimumSize(), f->maximumSize());
+        QCOMPARE(f->font().pixelSize(), s.windowFont().pixelSize());
+        QCOMPARE(f->Shape1->geometry(), f->rect());
+        QCOMPARE(f->pnlCodificar->geometry(), QRect(s(19), s(18), s(208), s(179)));
+        QCOMPARE(f->pnlDecodificar->geometry(), f->pnlCodificar->geometry());
+        QCOMPARE(f->btnCancelar->geometry(), QRect(s(86), s(201), s(75), s(25)));
+        QVERIFY(f->rect().contains(f->btnCancelar->geometry()));
+        QCOMPARE(f->palette().color(QPalette::Window), QColor(Qt::white));
+
+        Open(Mode::Encode);
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        const QRect area = f->screen()->availableGeometry();
+        QVERIFY(qAbs(f->frameGeometry().center().x() - area.center().x()) <= 1);
+        QVERIFY(qAbs(f->frameGeometry().center().y() - area.center().y()) <= 1);
+
+        // The tab order: the password field, the action button, then "Fechar"; no button is the default.
+        QList<QString> chain;
+        for (QWidget* w = f->nextInFocusChain(); w != f; w = w->nextInFocusChain())
+            if (w->focusPolicy() & Qt::TabFocus)
+                chain << w->objectName();
+        QCOMPARE(chain,
+                 (QList<QString>{"txtCodificar", "btnCodificar", "txtDecodificar", "btnDecodificar", "btnCancelar"}));
+        for (QPushButton* b : {f->btnCodificar, f->btnDecodificar, f->btnCancelar}) {
+            QVERIFY(!b->isDefault());
+            QVERIFY(!b->autoDefault());
+        }
+    }
+
+    void frame_isBlackAndTwoPixelsWideOnWhite() {
+        auto* f = fCodificador;
+        Open(Mode::Encode);
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        const QImage image = f->grab().toImage();
+        const int w = image.width();
+        const int h = image.height();
+        for (QPoint p : {QPoint(0, 0), QPoint(1, 1), QPoint(w - 1, h - 1), QPoint(w - 2, h - 2), QPoint(w / 2, 0),
+                         QPoint(w / 2, 1), QPoint(0, h / 2), QPoint(w - 2, h / 2), QPoint(w / 2, h - 1)})
+            QCOMPARE(QColor(image.pixel(p)), QColor(Qt::black));
+        for (QPoint p : {QPoint(2, 2), QPoint(w - 3, h - 3), QPoint(w / 2, 3), QPoint(3, h / 2)})
+            QCOMPARE(QColor(image.pixel(p)), QColor(Qt::white));
+    }
+
+    void controls_showTheDesignTextsAndFonts_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pixelSize"); // Arial, at the design's density
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<QRect>("area"); // in its panel; no size for a label that sizes itself
+
+        const QString kInstrucoes =
+            QStringLiteral("Para %1codificar o seu texto, você deve entrar com uma senha numérica e em seguida "
+                           "clicar no botão %1codificar.");
+        QTest::newRow("Label1") << "Label1"
+                                << "Codificar texto" << 21 << true << QRect(1, 1, 206, 24);
+        QTest::newRow("Label4") << "Label4"
+                                << "Decodificar texto" << 21 << true << QRect(1, 1, 206, 24);
+        QTest::newRow("Label2") << "Label2" << kInstrucoes.arg(QString()) << 11 << false << QRect(16, 42, 169, 63);
+        QTest::newRow("Label5") << "Label5" << kInstrucoes.arg(QStringLiteral("de")) << 11 << false
+                                << QRect(16, 42, 169, 63);
+        QTest::newRow("Label3") << "Label3"
+                                << "Senha:" << 13 << false << QRect(24, 114, 0, 0);
+        QTest::newRow("Label6") << "Label6"
+                                << "Senha:" << 13 << false << QRect(24, 114, 0, 0);
+    }
+    void controls_showTheDesignTextsAndFonts() {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(int, pixelSize);
+        QFETCH(bool, bold);
+        QFETCH(QRect, area);
+        const Scaling s = Scaling::ForScreen({QStringLiteral("MS Sans Serif"), 11}, kDesign96, fCodificador->screen());
+        auto* label = qobject_cast<QLabel*>(Control(name));
+        QVERIFY(label);
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->font().family(), QStringLiteral("Arial"));
+        QCOMPARE(label->font().pixelSize(), s(pixelSize));
+        QCOMPARE(label->font().bold(), bold);
+        if (area.isEmpty()) {
+            QCOMPARE(label->pos(), QPoint(s(area.x()), s(area.y())));
+            QCOMPARE(label->size(), label->sizeHint());
+        } else {
+            QCOMPARE(label->geometry(), QRect(s(area.x()), s(area.y()), s(area.width()), s(area.height())));
+            QCOMPARE(label->wordWrap(), area.height() > 24);
+        }
+    }
+
+    void modeControls_sitWhereDesigned_data() {
+        QTest::addColumn<Mode>("mode");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("encode") << Mode::Encode << "Codificar";
+        QTest::newRow("decode") << Mode::Decode << "Decodificar";
+    }
+    void modeControls_sitWhereDesigned() {
+        QFETCH(Mode, mode);
+        QFETCH(QString, caption);
+        const Scaling s = Scaling::ForScreen({QStringLiteral("MS Sans Serif"), 11}, kDesign96, fCodificador->screen());
+        QLineEdit* field = Field(mode);
+        QPushButton* button = Button(mode);
+        QCOMPARE(button->text(), caption);
+        QCOMPARE(button->geometry(), QRect(s(67), s(142), s(75), s(25)));
+        QCOMPARE(field->geometry(), QRect(s(68), s(113), s(121), s(19)));
+        QCOMPARE(field->palette().color(QPalette::Base), QColor(Qt::white));
+        QCOMPARE(field->echoMode(), QLineEdit::Password);
+        QCOMPARE(fCodificador->btnCancelar->text(), QStringLiteral("Fechar"));
+
+        // Every character shows as '*', and there is no length limit.
+        Open(mode);
+        Type(field, QStringLiteral("12a"));
+        QCOMPARE(field->displayText(), QStringLiteral("***"));
+        const QString longText(100000, QLatin1Char('7'));
+        field->setText(longText);
+        QCOMPARE(field->text(), longText);
+        field->end(false);
+        Type(field, QStringLiteral("8"));
+        QCOMPARE(field->text().size(), longText.size() + 1);
+    }
+};
+
+QTEST_MAIN(EncoderDialogTest)
+#include "fcode_test.moc"

@@ -1,0 +1,235 @@
+#include "fCode.h"
+
+#include "fVarnel.h"
+#include "handler.h"
+#include "scaling.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTextDocument>
+
+#include <limits>
+#include <utility>
+
+#include "shift_cipher.h"
+
+TfCodificador* fCodificador = nullptr;
+
+namespace {
+
+const QString kArial = QStringLiteral("Arial");
+
+// From this many characters on (about half a MiB, which with CR LF breaks may be up to twice as many
+// bytes), a transform takes long enough for the user to need a sign of it.
+constexpr int kTextoGrande = 1 << 19;
+
+// The wait cursor for the whole of one transform, and never left behind.
+class CursorDeEspera {
+public:
+    explicit CursorDeEspera(bool mostrar) : ativo_(mostrar) {
+        if (ativo_)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~CursorDeEspera() {
+        if (ativo_)
+            QApplication::restoreOverrideCursor();
+    }
+    CursorDeEspera(const CursorDeEspera&) = delete;
+    CursorDeEspera& operator=(const CursorDeEspera&) = delete;
+
+private:
+    bool ativo_;
+};
+
+QPushButton* Botao(QWidget* parent, const QString& legenda, int left, int top) {
+    auto* b = new QPushButton(legenda, parent);
+    b->setGeometry(left, top, 75, 25);
+    // No default button: Enter in a password field must not start a transform.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+} // namespace
+
+Retangulo::Retangulo(QWidget* parent, int larguraDaCaneta) : QWidget(parent), larguraDaCaneta_(larguraDaCaneta) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void Retangulo::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    p.fillRect(rect().adjusted(larguraDaCaneta_, larguraDaCaneta_, -larguraDaCaneta_, -larguraDaCaneta_), Qt::white);
+}
+
+TfCodificador::TfCodificador(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("fCodificador"));
+    // Closing it only hides it; it never ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    PaintWhite(this);
+
+    // The frame is drawn under everything else, over the whole client area.
+    Shape1 = new Retangulo(this, 2);
+    Shape1->setGeometry(0, 0, 246, 235);
+
+    pnlCodificar = Modo(QStringLiteral("Codificar texto"),
+                        QStringLiteral("Para codificar o seu texto, você deve entrar com uma senha numérica e em "
+                                       "seguida clicar no botão codificar."),
+                        Label1, Label2, Label3, txtCodificar, btnCodificar, QStringLiteral("Codificar"),
+                        &TfCodificador::btnCodificarClick);
+    pnlDecodificar = Modo(QStringLiteral("Decodificar texto"),
+                          QStringLiteral("Para decodificar o seu texto, você deve entrar com uma senha numérica e "
+                                         "em seguida clicar no botão decodificar."),
+                          Label4, Label5, Label6, txtDecodificar, btnDecodificar, QStringLiteral("Decodificar"),
+                          &TfCodificador::btnDecodificarClick);
+    pnlDecodificar->setVisible(false);
+
+    btnCancelar = Botao(this, QStringLiteral("Fechar"), 86, 201);
+    connect(btnCancelar, &QPushButton::clicked, this, Handler(this, &TfCodificador::btnCancelarClick));
+
+    // The design's names, so that each control can be found by them.
+    const std::pair<QObject*, const char*> nomes[] = {{Shape1, "Shape1"},
+                                                      {pnlCodificar, "pnlCodificar"},
+                                                      {Label1, "Label1"},
+                                                      {Label2, "Label2"},
+                                                      {Label3, "Label3"},
+                                                      {txtCodificar, "txtCodificar"},
+                                                      {btnCodificar, "btnCodificar"},
+                                                      {pnlDecodificar, "pnlDecodificar"},
+                                                      {Label4, "Label4"},
+                                                      {Label5, "Label5"},
+                                                      {Label6, "Label6"},
+                                                      {txtDecodificar, "txtDecodificar"},
+                                                      {btnDecodificar, "btnDecodificar"},
+                                                      {btnCancelar, "btnCancelar"}};
+    for (const auto& [controle, nome] : nomes)
+        controle->setObjectName(QLatin1String(nome));
+
+    setTabOrder(txtCodificar, btnCodificar);
+    setTabOrder(btnCodificar, txtDecodificar);
+    setTabOrder(txtDecodificar, btnDecodificar);
+    setTabOrder(btnDecodificar, btnCancelar);
+
+    const Scaling scaling =
+        Scaling::ForScreen({QStringLiteral("MS Sans Serif"), 11}, kDesign96, QGuiApplication::primaryScreen());
+    scaling.Apply(this, 246, 235);
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+Panel* TfCodificador::Modo(const QString& titulo, const QString& instrucoes, Label*& lblTitulo, Label*& lblInstrucoes,
+                           Label*& lblSenha, QLineEdit*& senha, QPushButton*& botao, const QString& legenda,
+                           void (TfCodificador::*clique)()) {
+    auto* panel = new Panel(this, Panel::Bevel::Raised);
+    panel->setGeometry(19, 18, 208, 179);
+    panel->installEventFilter(this);
+
+    lblTitulo = new Label(panel, titulo, 1, 1, DesignFont(kArial, 21, true));
+    lblTitulo->setFixedArea(206, 24, false);
+    lblInstrucoes = new Label(panel, instrucoes, 16, 42, DesignFont(kArial, 11));
+    lblInstrucoes->setFixedArea(169, 63, true);
+    lblSenha = new Label(panel, QStringLiteral("Senha:"), 24, 114, DesignFont(kArial, 13));
+
+    senha = new QLineEdit(panel);
+    senha->setGeometry(68, 113, 121, 19);
+    senha->setEchoMode(QLineEdit::Password);
+    senha->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // '*', not Qt's bullet
+    senha->setMaxLength(std::numeric_limits<int>::max());
+    QPalette p = senha->palette();
+    p.setColor(QPalette::Base, Qt::white);
+    senha->setPalette(p);
+
+    botao = Botao(panel, legenda, 67, 142);
+    connect(botao, &QPushButton::clicked, this, Handler(this, clique));
+    return panel;
+}
+
+void TfCodificador::Mostrar() {
+    show();
+    // The focus memory went with a panel that a mode switch hid: the first control in tab order
+    // takes the focus, also when the dialog is already the active window.
+    if (!focusWidget())
+        if (QWidget* w = PrimeiroNaOrdem())
+            w->setFocus(Qt::TabFocusReason);
+    raise();
+    activateWindow();
+}
+
+QWidget* TfCodificador::PrimeiroNaOrdem() const {
+    for (QWidget* w : {static_cast<QWidget*>(txtCodificar), static_cast<QWidget*>(btnCodificar),
+                       static_cast<QWidget*>(txtDecodificar), static_cast<QWidget*>(btnDecodificar),
+                       static_cast<QWidget*>(btnCancelar)})
+        if (w->isVisibleTo(this) && w->isEnabled())
+            return w;
+    return nullptr;
+}
+
+void TfCodificador::btnCodificarClick() {
+    Aplicar(*txtCodificar, &CodificarTexto);
+}
+
+void TfCodificador::btnDecodificarClick() {
+    Aplicar(*txtDecodificar, &DecodificarTexto);
+}
+
+void TfCodificador::btnCancelarClick() {
+    close();
+}
+
+void TfCodificador::Aplicar(const QLineEdit& senha, Transformacao transformacao) {
+    // A character outside Latin-1 becomes '?', which the numeric check refuses like any letter.
+    const QByteArray bytes = senha.text().toLatin1();
+    const std::string_view texto(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (!EhNumero(texto)) {
+        boxes::ShowMessage(QStringLiteral("A senha necessáriamente precisa ser numérica. Tente novamente."));
+        return;
+    }
+    const std::int32_t n = StrToInt(texto);
+
+    Memo* memo = frmArdivo->txtTexto;
+    const CursorDeEspera espera(memo->document()->characterCount() >= kTextoGrande);
+    memo->SetText(transformacao(memo->Text(), n));
+}
+
+// Closing only hides the dialog: Qt would otherwise also destroy its native window.
+void TfCodificador::closeEvent(QCloseEvent* e) {
+    e->ignore();
+    hide();
+}
+
+void TfCodificador::keyPressEvent(QKeyEvent* e) {
+    if (e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier) {
+        switch (e->key()) {
+        case Qt::Key_Escape:
+            // Esc presses "Fechar" without moving the focus to it.
+            btnCancelar->click();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Only a button that has the focus answers Enter; there is no default button.
+            if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isVisible())
+                b->click();
+            return;
+        default:
+            break;
+        }
+    }
+    QDialog::keyPressEvent(e);
+}
+
+bool TfCodificador::eventFilter(QObject* watched, QEvent* e) {
+    // A panel hidden by a mode switch takes the focus memory with it, before Qt hands the focus on to
+    // the next control in the chain. The whole dialog hiding leaves it alone.
+    if (e->type() == QEvent::Hide && (watched == pnlCodificar || watched == pnlDecodificar)) {
+        auto* panel = static_cast<QWidget*>(watched);
+        if (QWidget* w = focusWidget(); w && panel->isHidden() && panel->isAncestorOf(w))
+            w->clearFocus();
+    }
+    return QDialog::eventFilter(watched, e);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "clickable.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// A rectangle drawn under every other control of its window: a black pen of fixed width, white fill.
+class Retangulo : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Retangulo)
+
+public:
+    Retangulo(QWidget* parent, int larguraDaCaneta);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    int larguraDaCaneta_;
+};
+
+// The password dialog: encodes or decodes the whole text of the main window's editor.
+class TfCodificador : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TfCodificador)
+
+public:
+    explicit TfCodificador(QWidget* parent = nullptr);
+
+    Retangulo* Shape1 = nullptr;
+    Panel* pnlCodificar = nullptr;
+    Label* Label1 = nullptr;
+    Label* Label2 = nullptr;
+    Label* Label3 = nullptr;
+    Panel* pnlDecodificar = nullptr;
+    Label* Label4 = nullptr;
+    Label* Label5 = nullptr;
+    Label* Label6 = nullptr;
+    QLineEdit* txtCodificar = nullptr;
+    QLineEdit* txtDecodificar = nullptr;
+    QPushButton* btnCodificar = nullptr;
+    QPushButton* btnDecodificar = nullptr;
+    QPushButton* btnCancelar = nullptr;
+
+    // Shows the dialog without blocking the main window, or brings it to the front.
+    void Mostrar();
+
+    void btnCodificarClick();
+    void btnDecodificarClick();
+    void btnCancelarClick();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    using Transformacao = std::string (*)(std::string_view, std::int32_t);
+
+    Panel* Modo(const QString& titulo, const QString& instrucoes, Label*& lblTitulo, Label*& lblInstrucoes,
+                Label*& lblSenha, QLineEdit*& senha, QPushButton*& botao, const QString& legenda,
+                void (TfCodificador::*clique)());
+    void Aplicar(const QLineEdit& senha, Transformacao transformacao);
+    QWidget* PrimeiroNaOrdem() const;
+};
+
+extern TfCodificador* fCodificador;
