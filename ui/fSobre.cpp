@@ -1,0 +1,164 @@
+#include "fSobre.h"
+
+#include "handler.h"
+#include "scaling.h"
+
+#include <QCloseEvent>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QScreen>
+
+#include <utility>
+
+TfrmSobre* frmSobre = nullptr;
+
+// Broken by hand so that every line fits the memo at the usual screen densities.
+const QString kAvisoDoPrograma = QStringLiteral(u"\tObrigado por usar o\n"
+                                                u"ardivo! Este programa é\n"
+                                                u"gratuito e pode ser\n"
+                                                u"copiado livremente, para\n"
+                                                u"quem você quiser.\n"
+                                                u"\tO autor não se\n"
+                                                u"responsabiliza pelo mau\n"
+                                                u"uso. Feito para codificar\n"
+                                                u"arquivos de texto, o\n"
+                                                u"ardivo não causa dano\n"
+                                                u"quando bem usado. Todo\n"
+                                                u"arquivo, mesmo binário,\n"
+                                                u"volta intacto ao ser\n"
+                                                u"codificado, salvo,\n"
+                                                u"reaberto e decodificado\n"
+                                                u"no ardivo. Mas, se outro\n"
+                                                u"programa alterar o\n"
+                                                u"arquivo codificado\n"
+                                                u"(trocando as quebras de\n"
+                                                u"linha, por exemplo), ele\n"
+                                                u"já não volta intacto.");
+
+namespace {
+
+const QString kArial = QStringLiteral("Arial");
+const QString kSite = QStringLiteral("http://varnel.test");
+
+const QString kSobreVarnel =
+    QStringLiteral(u"A varnel é um projeto feito na web que publica pequenos programas gratuitos, "
+                   u"simples de usar e sem propaganda.\n"
+                   u"\n"
+                   u"Cada programa resolve uma tarefa do dia a dia e pode ser baixado, usado e copiado "
+                   u"sem custo algum.\n"
+                   u"\n"
+                   u"O ardivo é um deles. Para conhecer os outros, visite o site da varnel: ") +
+    kSite;
+
+// A read-only memo as the old desktop draws it: sunken, in the system window colour, always with
+// its vertical scroll bar, and Tab moves on to the next control.
+QPlainTextEdit* ReadOnlyMemo(QWidget* parent, const QString& objectName, const QString& text) {
+    auto* memo = new QPlainTextEdit(parent);
+    memo->setObjectName(objectName);
+    memo->setPlainText(text);
+    memo->setReadOnly(true);
+    // A caret the keyboard can move, so the text can be read and scrolled without a mouse.
+    memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    memo->setTabChangesFocus(true);
+    memo->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return memo;
+}
+
+} // namespace
+
+TfrmSobre::TfrmSobre(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("frmSobre"));
+    setWindowTitle(QStringLiteral(u"Créditos"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/creditos.png")));
+    PaintWhite(this);
+
+    // The red initials draw wider than their designed boxes: after scaling, the rest of each name
+    // moves to where its initial really ends.
+    Label1 = new Label(this, QStringLiteral("a"), 9, 1, DesignFont(kArial, 40, true), Qt::red);
+    Label2 = new Label(this, QStringLiteral("rdivo"), 18, 12, DesignFont(kArial, 27, true));
+
+    Label10 = new Label(this, QStringLiteral("Sobre o ardivo:"), 16, 48, DesignFont(kArial, 13));
+    Memo1 = ReadOnlyMemo(this, QStringLiteral("Memo1"), kAvisoDoPrograma);
+    Memo1->setGeometry(15, 72, 202, 137);
+
+    Label7 = new Label(this, QStringLiteral("Sobre a "), 272, 48, DesignFont(kArial, 13));
+    Label8 = new Label(this, QStringLiteral("v"), 329, 41, DesignFont(kArial, 20, true), Qt::red);
+    Label9 = new Label(this, QStringLiteral("arnel"), 334, 48, DesignFont(kArial, 13, true));
+    Label11 = new Label(this, kSite, 376, 48, DesignFont(kArial, 13));
+    Memo2 = ReadOnlyMemo(this, QStringLiteral("Memo2"), kSobreVarnel);
+    Memo2->setGeometry(272, 72, 313, 137);
+
+    Label3 = new Label(this, QStringLiteral("Autor: Equipe Ardivo"), 16, 216, DesignFont(kArial, 13));
+    Label4 = new Label(this, QStringLiteral("E-mail: equipe@varnel.test"), 16, 240, DesignFont(kArial, 13));
+    Label12 = new Label(this, QStringLiteral("Equipe varnel: contato@varnel.test"), 272, 216, DesignFont(kArial, 13));
+    Label5 = new Label(this, QStringLiteral(u"Este programa pode ser baixado gratuítamente no site da varnel."), 16,
+                       264, DesignFont(kArial, 13));
+    Label5->setFixedArea(201, 33, true);
+    Label6 = new Label(this, kSite, 16, 304, DesignFont(kArial, 27, true));
+
+    cmdfechar = new QPushButton(QStringLiteral("Ok"), this);
+    cmdfechar->setObjectName(QStringLiteral("cmdfechar"));
+    cmdfechar->setGeometry(510, 304, 75, 25);
+    cmdfechar->setDefault(true);
+    cmdfechar->setFocusPolicy(Qt::StrongFocus); // a click gives it the focus, kept for the next showing
+    cmdfechar->installEventFilter(this);
+    connect(cmdfechar, &QPushButton::clicked, this, Handler(this, &TfrmSobre::cmdfecharClick));
+
+    const std::pair<QWidget*, const char*> names[] = {
+        {Label1, "Label1"}, {Label2, "Label2"},   {Label10, "Label10"}, {Label7, "Label7"},
+        {Label8, "Label8"}, {Label9, "Label9"},   {Label11, "Label11"}, {Label3, "Label3"},
+        {Label4, "Label4"}, {Label12, "Label12"}, {Label5, "Label5"},   {Label6, "Label6"},
+    };
+    for (const auto& [widget, name] : names)
+        widget->setObjectName(QLatin1String(name));
+
+    setTabOrder(Memo1, cmdfechar);
+    setTabOrder(cmdfechar, Memo2);
+
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    Scaling::ForScreen({kArial, 13}, kDesign120, screen).Apply(this, 592, 338);
+    FollowInitial(Label1, Label2);
+    FollowInitial(Label8, Label9, {Label11});
+    // A TAB indents a paragraph by four average characters of the scaled font.
+    Memo1->setTabStopDistance(4 * QFontMetricsF(Memo1->font()).averageCharWidth());
+    if (screen)
+        move(screen->availableGeometry().center() - rect().center());
+    Memo1->setFocus();
+}
+
+void TfrmSobre::Mostrar() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TfrmSobre::cmdfecharClick() {
+    hide();
+}
+
+// The window lives as long as the program: closing it only hides it.
+void TfrmSobre::closeEvent(QCloseEvent* e) {
+    hide();
+    e->ignore();
+}
+
+// Ok answers Enter and Esc only when it has the focus and the key is pressed alone; with Shift,
+// Ctrl or Alt held the key does nothing. In a memo the keys stay with the memo.
+bool TfrmSobre::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == cmdfechar && e->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(e);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape) {
+            if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+                cmdfechar->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
