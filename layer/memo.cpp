@@ -1,5 +1,7 @@
 #include "memo.h"
 
+#include "wait_cursor.h"
+
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -22,23 +24,6 @@ constexpr int kBreakBefore = QTextFormat::UserProperty + 1;
 
 // From this size on, reading or replacing the whole text takes long enough to show the wait cursor.
 constexpr std::size_t kLargeText = std::size_t{1} << 20;
-
-class WaitCursor {
-public:
-    explicit WaitCursor(bool show) : shown_(show) {
-        if (shown_)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor() {
-        if (shown_)
-            QApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool shown_;
-};
 
 // Qt looks ahead for a word boundary before it wraps a line anywhere, which makes laying out a
 // line quadratic in its longest run without one. An encoded text is often one long line of such

@@ -3,6 +3,7 @@
 #include "fVarnel.h"
 #include "handler.h"
 #include "scaling.h"
+#include "wait_cursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,24 +27,6 @@ const QString kArial = QStringLiteral("Arial");
 // From this many characters on (about half a MiB, which with CR LF breaks may be up to twice as many
 // bytes), a transform takes long enough for the user to need a sign of it.
 constexpr int kTextoGrande = 1 << 19;
-
-// The wait cursor for the whole of one transform, and never left behind.
-class CursorDeEspera {
-public:
-    explicit CursorDeEspera(bool mostrar) : ativo_(mostrar) {
-        if (ativo_)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~CursorDeEspera() {
-        if (ativo_)
-            QApplication::restoreOverrideCursor();
-    }
-    CursorDeEspera(const CursorDeEspera&) = delete;
-    CursorDeEspera& operator=(const CursorDeEspera&) = delete;
-
-private:
-    bool ativo_;
-};
 
 QPushButton* Botao(QWidget* parent, const QString& legenda, int left, int top) {
     auto* b = new QPushButton(legenda, parent);
@@ -193,7 +176,7 @@ void TfCodificador::Aplicar(const QLineEdit& senha, Transformacao transformacao)
     const std::int32_t n = StrToInt(texto);
 
     Memo* memo = frmArdivo->txtTexto;
-    const CursorDeEspera espera(memo->document()->characterCount() >= kTextoGrande);
+    const WaitCursor espera(memo->document()->characterCount() >= kTextoGrande);
     memo->SetText(transformacao(memo->Text(), n));
 }
 

@@ -6,52 +6,24 @@ source "$(dirname "$0")/lib.sh"
 app=$1
 scaled_size=$2
 
-# Client area of window $1 on the screen: sets AREA_X AREA_Y AREA_W AREA_H. xwininfo gives the
-# absolute position also under a reparenting window manager.
-client_area() {
-    eval "$(xwininfo -id "$1" | sed -n 's/^ *Absolute upper-left X: *\([0-9-]*\)$/AREA_X=\1/p
-        s/^ *Absolute upper-left Y: *\([0-9-]*\)$/AREA_Y=\1/p
-        s/^ *Width: *\([0-9]*\)$/AREA_W=\1/p
-        s/^ *Height: *\([0-9]*\)$/AREA_H=\1/p')"
-}
-
-# Clicks design point ($2,$3) of window $1, whose client area was designed $4 x $5 pixels.
-click_at_design() {
-    client_area "$1"
-    xdotool mousemove --sync $((AREA_X + $2 * AREA_W / $4)) $((AREA_Y + $3 * AREA_H / $5)) click 1
-}
-
-# Waits for the program to end and sets APP_RC to its exit status. Runs in this shell, not in a
-# command substitution, so that `wait` can reap the program.
-wait_app_end() {
-    local i
-    for i in $(seq 150); do
-        kill -0 "$APP_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$APP_PID" 2>/dev/null && fail "the program did not end"
-    APP_RC=0
-    wait "$APP_PID" || APP_RC=$?
-}
-
 start_display
 start_app "$app"
 main=$(wait_window Ardivo)
 
 # "Baixado em" (Panel9, design 1,1 118x39) shows the window titled exactly "Créditos".
-click_at_design "$main" 60 20 532 396
+click_design "$main" 60 20 532 396
 credits=$(wait_window "Créditos")
 [ "$(xdotool getwindowname "$credits")" = "Créditos" ] || fail "title is '$(xdotool getwindowname "$credits")'"
 read -r want_w want_h < <("$scaled_size" credits)
-client_area "$credits"
-[ "$AREA_W" = "$want_w" ] && [ "$AREA_H" = "$want_h" ] || fail "client area ${AREA_W}x$AREA_H, expected ${want_w}x$want_h"
+window_geometry "$credits"
+[ "$WIN_W" = "$want_w" ] && [ "$WIN_H" = "$want_h" ] || fail "client area ${WIN_W}x$WIN_H, expected ${want_w}x$want_h"
 [[ $(xprop -id "$credits" _NET_WM_STATE) == *_NET_WM_STATE_ABOVE* ]] || fail "the credits window does not stay on top"
 actions=$(xprop -id "$credits" _NET_WM_ALLOWED_ACTIONS)
 [[ $actions == *_NET_WM_ACTION_MINIMIZE* ]] || fail "the credits window cannot be minimized"
 [[ $actions != *_NET_WM_ACTION_MAXIMIZE* ]] || fail "the credits window can be maximized"
 
 # Ok (design 510,304 75x25) hides it; the window still exists, only unmapped.
-click_at_design "$credits" 547 316 592 338
+click_design "$credits" 547 316 592 338
 wait_window_gone "Créditos"
 all=$(xdotool search --name '^Créditos$' || true)
 grep -qx "$credits" <<<"$all" || fail "the credits window was destroyed, not hidden"
@@ -59,14 +31,14 @@ kill -0 "$APP_PID" 2>/dev/null || fail "the program ended when the credits windo
 
 # The host name in the banner (Label2, design 195,8 118x24 in the window) shows the same window
 # again. Ok was clicked last, so it has the focus and Enter presses it.
-click_at_design "$main" 250 20 532 396
+click_design "$main" 250 20 532 396
 again=$(wait_window "Créditos")
 [ "$again" = "$credits" ] || fail "a second credits window ($again) appeared instead of $credits"
 xdotool key --clearmodifiers Return
 wait_window_gone "Créditos"
 
 # Closing it through the window manager also only hides it.
-click_at_design "$main" 60 20 532 396
+click_design "$main" 60 20 532 396
 wait_window "Créditos" >/dev/null
 wmctrl -i -c "$credits"
 wait_window_gone "Créditos"
@@ -74,7 +46,7 @@ kill -0 "$APP_PID" 2>/dev/null || fail "the program ended when the credits windo
 
 # Closing the main window ends the program with status 0.
 wmctrl -i -c "$main"
-wait_app_end
+wait_app
 [ "$APP_RC" = 0 ] || fail "closing the main window ended the program with status $APP_RC, expected 0"
 
 echo "credits window: all checks passed"

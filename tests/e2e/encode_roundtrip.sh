@@ -8,22 +8,6 @@ app=$1
 scaled_size=$2
 cipher_tool=$3
 
-# Client area of window $1 on the screen: sets AREA_X AREA_Y AREA_W AREA_H. xwininfo gives the
-# absolute position also under a reparenting window manager.
-client_area() {
-    eval "$(xwininfo -id "$1" | sed -n 's/^ *Absolute upper-left X: *\([0-9-]*\)$/AREA_X=\1/p
-        s/^ *Absolute upper-left Y: *\([0-9-]*\)$/AREA_Y=\1/p
-        s/^ *Width: *\([0-9]*\)$/AREA_W=\1/p
-        s/^ *Height: *\([0-9]*\)$/AREA_H=\1/p')"
-}
-
-# Clicks design point ($2,$3) of window $1, whose client area was designed $4 x $5 pixels.
-click_at_design() {
-    client_area "$1"
-    xdotool mousemove --sync $((AREA_X + $2 * AREA_W / $4)) $((AREA_Y + $3 * AREA_H / $5)) click 1
-    sleep 0.3
-}
-
 # Prints the id of the active window once it is none of the ids given.
 wait_other_active() {
     local id="" i
@@ -53,15 +37,15 @@ wait_unmapped() {
 # Main window commands, design centres (client area 532 x 396).
 main_command() {
     case $1 in
-    Abrir) click_at_design "$main" 468 118 532 396 ;;
-    Salvar) click_at_design "$main" 468 158 532 396 ;;
-    Codificar) click_at_design "$main" 468 197 532 396 ;;
-    Decodificar) click_at_design "$main" 468 237 532 396 ;;
+    Abrir) click_design "$main" 468 118 532 396 ;;
+    Salvar) click_design "$main" 468 158 532 396 ;;
+    Codificar) click_design "$main" 468 197 532 396 ;;
+    Decodificar) click_design "$main" 468 237 532 396 ;;
     esac
 }
 
 # The dialog's action button: panel (19,18) plus button (67,142), 75 x 25; client area 246 x 235.
-click_dialog_button() { click_at_design "$dialog" $((19 + 67 + 37)) $((18 + 142 + 12)) 246 235; }
+click_dialog_button() { click_design "$dialog" $((19 + 67 + 37)) $((18 + 142 + 12)) 246 235; }
 
 # Fails unless files $1 and $2 hold the same bytes, showing both otherwise.
 same_bytes() {
@@ -94,7 +78,7 @@ main=$(wait_window Ardivo)
 # Two typed lines: accented letters become Windows-1252 bytes, Enter a CR LF. xdotool maps a key
 # for each accented letter only for a moment: typing slowly lets the program read the key first.
 printf 'Ol\341 mundo\r\nsegunda linha a\347\343o 123' >"$files/typed"
-click_at_design "$main" 200 200 532 396
+click_design "$main" 200 200 532 396
 xdotool type --delay 200 'Olá mundo'
 xdotool key Return
 xdotool type --delay 200 'segunda linha ação 123'
@@ -104,14 +88,14 @@ xdotool type --delay 200 'segunda linha ação 123'
 dialog=""
 main_command Codificar
 dialog=$(wait_other_active "$main")
-client_area "$dialog"
+window_geometry "$dialog"
 read -r want_w want_h < <("$scaled_size" dialog)
-[ "$AREA_W" = "$want_w" ] && [ "$AREA_H" = "$want_h" ] || fail "dialog ${AREA_W}x$AREA_H, expected ${want_w}x$want_h"
+[ "$WIN_W" = "$want_w" ] && [ "$WIN_H" = "$want_h" ] || fail "dialog ${WIN_W}x$WIN_H, expected ${want_w}x$want_h"
 xprop -id "$dialog" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the dialog does not stay on top"
 xprop -id "$dialog" _NET_FRAME_EXTENTS | grep -q '= 0, 0, 0, 0' || fail "the dialog has a frame: $(xprop -id "$dialog" _NET_FRAME_EXTENTS)"
 read -r screen_w screen_h < <(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) .*/\1 \2/p')
-centre_x=$((AREA_X + AREA_W / 2 - screen_w / 2))
-centre_y=$((AREA_Y + AREA_H / 2 - screen_h / 2))
+centre_x=$((WIN_X + WIN_W / 2 - screen_w / 2))
+centre_y=$((WIN_Y + WIN_H / 2 - screen_h / 2))
 [ "${centre_x#-}" -le 1 ] && [ "${centre_y#-}" -le 1 ] || fail "the dialog is off centre by $centre_x,$centre_y"
 
 # A letter in the password shows the numeric-password message; Enter closes it.
@@ -122,7 +106,7 @@ xdotool key Return
 wait_unmapped "$box"
 
 # The password 77, then "Codificar"; then "Salvar" writes the encoded bytes.
-click_at_design "$dialog" $((19 + 68 + 60)) $((18 + 113 + 9)) 246 235
+click_design "$dialog" $((19 + 68 + 60)) $((18 + 113 + 9)) 246 235
 xdotool key BackSpace
 xdotool type '77'
 click_dialog_button
@@ -140,7 +124,7 @@ file_command Salvar "$files/decoded.txt"
 same_bytes "$files/typed" "$files/decoded.txt" "decoding did not give the typed text back"
 
 # Esc only hides the dialog; "Codificar" shows the same window again.
-click_at_design "$dialog" $((19 + 68 + 60)) $((18 + 113 + 9)) 246 235
+click_design "$dialog" $((19 + 68 + 60)) $((18 + 113 + 9)) 246 235
 xdotool key Escape
 wait_unmapped "$dialog"
 main_command Codificar

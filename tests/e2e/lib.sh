@@ -71,6 +71,8 @@ wait_window() {
         sleep 0.1
     done
     [ -n "$id" ] || fail "no window titled '$1'"
+    # A click that comes before the program handles input on a just-mapped window is lost.
+    sleep 0.5
     echo "$id"
 }
 
