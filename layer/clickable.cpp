@@ -40,7 +40,7 @@ void Panel::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     if (bevel_ == Bevel::Raised) {
         // Lit from the top left, whatever the style: a white edge there, a grey one below and right.
-        const QRect r = rect().adjusted(0, 0, -1, -1);
+        const QRect r = rect(); // right() and bottom() are the last pixels inside
         p.setPen(Qt::white);
         p.drawLine(r.topLeft(), r.topRight());
         p.drawLine(r.topLeft(), r.bottomLeft());

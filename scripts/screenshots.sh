@@ -9,40 +9,21 @@ program=$build/app/ardivo
 out=$repo/packaging/screenshots
 [ -x "$program" ] || { echo "no program at $program: build it first" >&2; exit 1; }
 
-# shellcheck source-path=SCRIPTDIR/.. source=tests/package/x_session.sh
-source "$repo/tests/package/x_session.sh"
-app=
-cleanup() {
-    if [ -n "$app" ]; then
-        kill "$app" 2>/dev/null || true
-        wait "$app" 2>/dev/null || true
-    fi
-    stop_x_session
-}
-trap cleanup EXIT
+# shellcheck source=../tests/e2e/lib.sh
+source "$repo/tests/e2e/lib.sh"
 
 # Prints the id of the program's first visible window that is not one of the given ones, once there is one.
 new_window() {
     local wid _
     for _ in $(seq 100); do
-        kill -0 "$app" 2>/dev/null || { echo "the program ended" >&2; return 1; }
-        for wid in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+        kill -0 "$APP_PID" 2>/dev/null || { echo "the program ended" >&2; return 1; }
+        for wid in $(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null); do
             [[ " $* " == *" $wid "* ]] || { echo "$wid"; return 0; }
         done
         sleep 0.1
     done
     echo "no new window" >&2
     return 1
-}
-
-# Clicks a window at a point given in its designed client area of DESIGN_W x DESIGN_H: the window scales itself to
-# the screen, so the point follows the window's actual size.
-click_design() { # wid x y design_w design_h
-    local geometry width height
-    geometry=$(xdotool getwindowgeometry --shell "$1")
-    width=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
-    height=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
-    xdotool mousemove --window "$1" $(($2 * width / $4)) $(($3 * height / $5)) click 1
 }
 
 # Shoots a window with the title bar the window manager gave it.
@@ -52,24 +33,21 @@ shoot() { # wid name
     [ -n "$frame" ] && [ "$frame" != "$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')" ] ||
         frame=$1
     sleep 0.5 # let the last click's repaint reach the screen
-    import -window "$frame" "$x_session_dir/$2"
+    import -window "$frame" "$E2E_TMP/$2"
     # A palette keeps the committed pictures small; flat window colours lose nothing by it.
-    convert "$x_session_dir/$2" -strip +dither -colors 256 "PNG8:$out/$2"
+    convert "$E2E_TMP/$2" -strip +dither -colors 256 "PNG8:$out/$2"
     echo "$out/$2: $(identify -format '%wx%h' "$out/$2"), $(stat -c %s "$out/$2") bytes"
 }
 
 mkdir -p "$out"
-start_x_session
-QT_QPA_PLATFORM=xcb "$program" &
-app=$!
-
-main=$(new_window)
-sleep 0.5 # a click before the program reads input would be lost
+start_display
+start_app "$program"
+main=$(wait_window Ardivo)
 # Some text in the editor (at 10,50, 395x335 in the 532x396 design) makes the picture say what the program is for.
 click_design "$main" 200 200 532 396
-xdotool type --delay 20 "Querido diário,"
+xdotool type --delay 150 "Querido diário,"
 xdotool key Return Return
-xdotool type --delay 20 "hoje aprendi a guardar meus segredos com o Ardivo: escrevo o texto, clico em Codificar, digito a senha e salvo o arquivo."
+xdotool type --delay 60 "hoje aprendi a guardar meus segredos com o Ardivo: escrevo o texto, clico em Codificar, digito a senha e salvo o arquivo."
 shoot "$main" principal.png
 
 # The "Codificar" command panel: 414,177, 109x41.

@@ -274,6 +274,23 @@ private slots:
         QCOMPARE(panel.focusPolicy(), Qt::NoFocus);
     }
 
+    // A raised panel is lit from the top left: its last row and column are grey, the rest white,
+    // and children placed inside its contents area leave the edges showing.
+    void panel_raisedBevel_drawsOnTheOutermostPixels() {
+        Panel outer(nullptr, Panel::Bevel::Raised);
+        outer.resize(40, 20);
+        Panel inner(&outer);
+        inner.setGeometry(outer.contentsRect());
+        const QImage img = outer.grab().toImage();
+        const QColor grey(0xA0, 0xA0, 0xA0);
+        QCOMPARE(outer.contentsRect(), QRect(1, 1, 38, 18));
+        QCOMPARE(img.pixelColor(20, 19), grey);
+        QCOMPARE(img.pixelColor(39, 10), grey);
+        QCOMPARE(img.pixelColor(20, 0), QColor(Qt::white));
+        QCOMPARE(img.pixelColor(0, 10), QColor(Qt::white));
+        QCOMPARE(img.pixelColor(20, 18), QColor(Qt::white));
+    }
+
     void scaling_followsDensityAndTextHeight() {
         const WindowFont font{QStringLiteral("MS Sans Serif"), 14};
         // At the designed density the window font keeps its height; its text height sets the factor.
