@@ -3,8 +3,10 @@
 #include "wait_cursor.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -12,15 +14,32 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <utility>
 
 using ansi::LineBreak;
 
 namespace {
 
-// Every block but the first carries, in its block format, the break that ends the line before it.
-// Deleting a break joins two blocks and Qt keeps the first one's format, so the break that goes
-// away is exactly the one deleted, and undo brings it back with the block.
+// Every break is recorded twice, in the block formats of the two lines it separates: as the break
+// after the first and the break before the second. When an edit joins lines, Qt keeps one of the
+// two blocks' formats (the first's, or the second's when the first was emptied), so one record of
+// each surviving break is always left on a line the edit did not touch; MendBreaks copies it back.
 constexpr int kBreakBefore = QTextFormat::UserProperty + 1;
+constexpr int kBreakAfter = QTextFormat::UserProperty + 2;
+
+LineBreak ToBreak(const QVariant& kind, LineBreak otherwise) {
+    if (!kind.isValid())
+        return otherwise;
+    switch (kind.toInt()) {
+    case static_cast<int>(LineBreak::Lf):
+        return LineBreak::Lf;
+    case static_cast<int>(LineBreak::Cr):
+        return LineBreak::Cr;
+    default:
+        return LineBreak::CrLf;
+    }
+}
 
 // From this size on, reading or replacing the whole text takes long enough to show the wait cursor.
 constexpr std::size_t kLargeText = std::size_t{1} << 20;
@@ -81,28 +100,73 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
     setWordWrapMode(WrapFor(false));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+        const bool first = changedFrom_ < 0;
+        changedFrom_ = first ? position : std::min(changedFrom_, position);
+        changedTo_ = first ? position + added : std::max(changedTo_, position + added);
+    });
 }
 
 LineBreak Memo::BreakBefore(const QTextBlock& block) const {
-    const QVariant kind = block.blockFormat().property(kBreakBefore);
-    if (!kind.isValid())
-        return defaultBreak_;
-    switch (kind.toInt()) {
-    case static_cast<int>(LineBreak::Lf):
-        return LineBreak::Lf;
-    case static_cast<int>(LineBreak::Cr):
-        return LineBreak::Cr;
-    default:
-        return LineBreak::CrLf;
-    }
+    return ToBreak(block.blockFormat().property(kBreakBefore), defaultBreak_);
 }
 
-QTextBlockFormat Memo::WithBreak(QTextBlockFormat format, LineBreak kind) const {
-    if (kind == defaultBreak_)
-        format.clearProperty(kBreakBefore);
-    else
-        format.setProperty(kBreakBefore, static_cast<int>(kind));
+LineBreak Memo::BreakAfter(const QTextBlock& block) const {
+    return ToBreak(block.blockFormat().property(kBreakAfter), defaultBreak_);
+}
+
+QTextBlockFormat Memo::WithBreaks(QTextBlockFormat format, LineBreak before, LineBreak after) const {
+    for (const auto& [property, kind] : {std::pair{kBreakBefore, before}, std::pair{kBreakAfter, after}}) {
+        if (kind == defaultBreak_)
+            format.clearProperty(property);
+        else
+            format.setProperty(property, static_cast<int>(kind));
+    }
     return format;
+}
+
+void Memo::MendBreaks() {
+    const int from = std::exchange(changedFrom_, -1);
+    const int to = std::exchange(changedTo_, -1);
+    if (from < 0)
+        return;
+    QTextDocument* doc = document();
+    const QTextBlock first = doc->findBlock(from);
+    const QTextBlock last = doc->findBlock(std::max(from, to));
+    if (!first.isValid() || !last.isValid())
+        return;
+
+    // The line before the edit is untouched: its record of the break that ends it is right. Lines
+    // the edit inserted carry the break before them; the line after the edit is untouched too.
+    struct Mend {
+        QTextBlock block;
+        LineBreak before, after;
+    };
+    std::vector<Mend> mends;
+    const auto want = [&](const QTextBlock& b, LineBreak before, LineBreak after) {
+        if (before != BreakBefore(b) || after != BreakAfter(b))
+            mends.push_back({b, before, after});
+    };
+    LineBreak before = first.previous().isValid() ? BreakAfter(first.previous()) : BreakBefore(first);
+    for (QTextBlock b = first; b.isValid(); b = b.next()) {
+        const LineBreak after = b.next().isValid() ? BreakBefore(b.next()) : BreakAfter(b);
+        want(b, before, after);
+        if (b == last)
+            break;
+        before = after;
+    }
+    if (mends.empty())
+        return;
+
+    QTextCursor cursor(doc);
+    // Part of the edit just made, so that undo and redo take it along.
+    cursor.joinPreviousEditBlock();
+    for (const Mend& m : mends) {
+        cursor.setPosition(m.block.position());
+        cursor.setBlockFormat(WithBreaks(m.block.blockFormat(), m.before, m.after));
+    }
+    cursor.endEditBlock();
+    changedFrom_ = -1;
 }
 
 std::vector<LineBreak> Memo::Breaks() const {
@@ -110,7 +174,8 @@ std::vector<LineBreak> Memo::Breaks() const {
     const auto count = static_cast<std::size_t>(doc->blockCount() - 1);
     // Until some line gets a break of its own, no format carries one and every break is the default.
     const QList<QTextFormat> formats = doc->allFormats();
-    if (std::none_of(formats.begin(), formats.end(), [](const QTextFormat& f) { return f.hasProperty(kBreakBefore); }))
+    if (std::none_of(formats.begin(), formats.end(),
+                     [](const QTextFormat& f) { return f.hasProperty(kBreakBefore) || f.hasProperty(kBreakAfter); }))
         return std::vector<LineBreak>(count, defaultBreak_);
 
     // Blocks share a handful of formats: look each format up once, by its index.
@@ -177,6 +242,7 @@ bool Memo::SetText(std::string_view bytes) {
         setWordWrapMode(wrap);
     setPlainText(shown);
     setWordWrapMode(wrap);
+    changedFrom_ = -1;
     if (counts[static_cast<std::size_t>(defaultBreak_)] == breaks.size())
         return true;
 
@@ -185,47 +251,58 @@ bool Memo::SetText(std::string_view bytes) {
     const bool undoable = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
     const QTextBlockFormat plain = doc->firstBlock().blockFormat();
-    const std::array<QTextBlockFormat, 3> formats = {WithBreak(plain, LineBreak::CrLf), WithBreak(plain, LineBreak::Lf),
-                                                     WithBreak(plain, LineBreak::Cr)};
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
-    QTextBlock block = doc->firstBlock().next();
-    for (LineBreak b : breaks) {
-        if (b != defaultBreak_) {
+    LineBreak before = defaultBreak_;
+    QTextBlock block = doc->firstBlock();
+    for (LineBreak after : breaks) {
+        if (before != defaultBreak_ || after != defaultBreak_) {
             cursor.setPosition(block.position());
-            cursor.setBlockFormat(formats[static_cast<std::size_t>(b)]);
+            cursor.setBlockFormat(WithBreaks(plain, before, after));
         }
+        before = after;
         block = block.next();
+    }
+    if (before != defaultBreak_) {
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(WithBreaks(plain, before, defaultBreak_));
     }
     cursor.endEditBlock();
     doc->setUndoRedoEnabled(undoable);
     doc->setModified(false);
+    changedFrom_ = -1;
     return true;
 }
 
 void Memo::Clear() {
     clear();
+    changedFrom_ = -1;
     setWordWrapMode(WrapFor(false));
     defaultBreak_ = LineBreak::CrLf;
 }
 
 void Memo::InsertLineBreak(QTextCursor& cursor, LineBreak kind) const {
-    // The new block is the second half of the line, so it carries the break between the halves.
-    cursor.insertBlock(WithBreak(cursor.blockFormat(), kind));
+    // The new block is the second half of the line: the break between the halves comes before it,
+    // and the line's own break after it. MendBreaks gives the first half its new break.
+    cursor.insertBlock(WithBreaks(cursor.blockFormat(), kind, BreakAfter(cursor.block())));
 }
 
 void Memo::PressEnter() {
     QTextCursor cursor = textCursor();
+    // Both halves end as the line left after removing the selection does: with the break that
+    // ends the selection's last line or, on the last line, which has no break of its own, with the
+    // one above the selection's first line; so an LF or CR text stays so when edited. Read before
+    // the removal, which may leave the joined line carrying another line's records.
+    const QTextDocument* doc = document();
+    const QTextBlock first = doc->findBlock(cursor.selectionStart());
+    const QTextBlock last = doc->findBlock(cursor.selectionEnd());
+    LineBreak kind = LineBreak::CrLf;
+    if (last.next().isValid())
+        kind = BreakBefore(last.next());
+    else if (first.previous().isValid())
+        kind = BreakBefore(first);
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    // Both halves end as the line did; the last line has no break of its own and takes the one
-    // above it, so an LF or CR text stays so when edited.
-    const QTextBlock block = cursor.block();
-    LineBreak kind = LineBreak::CrLf;
-    if (block.next().isValid())
-        kind = BreakBefore(block.next());
-    else if (block.previous().isValid())
-        kind = BreakBefore(block);
     InsertLineBreak(cursor, kind);
     cursor.endEditBlock();
     setTextCursor(cursor);
@@ -263,32 +340,56 @@ void Memo::InsertPlain(QStringView text) {
 }
 
 void Memo::keyPressEvent(QKeyEvent* e) {
-    // Qt makes Shift+Enter a line separator and Ctrl+Enter a raw CR: every Enter is the same Enter.
+    changedFrom_ = -1;
+    // Undo and redo bring back the breaks as they were; everything else may join lines.
+    const bool mend = !e->matches(QKeySequence::Undo) && !e->matches(QKeySequence::Redo);
+    // A key that may remove a break runs as one edit block, so that the mending joins it and one
+    // undo takes both back. Plain typing stays outside, where Qt merges typed characters.
+    const QChar first = e->text().isEmpty() ? QChar() : e->text().front();
+    const bool typing = (first == u'\t' || (first >= u' ' && first != QChar(0x7F))) && !textCursor().hasSelection();
+    QTextCursor block(document());
+    const bool grouped = mend && !typing && !isReadOnly();
+    if (grouped)
+        block.beginEditBlock();
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !isReadOnly()) {
+        // Qt makes Shift+Enter a line separator and Ctrl+Enter a raw CR: every Enter is the same Enter.
         PressEnter();
         e->accept();
-        return;
-    }
-    if (!AllStorable(e->text())) {
+    } else if (!AllStorable(e->text())) {
         QKeyEvent storable(e->type(), e->key(), e->modifiers(), e->nativeScanCode(), e->nativeVirtualKey(),
                            e->nativeModifiers(), ToStorable(e->text()), e->isAutoRepeat(),
                            static_cast<quint16>(e->count()));
         QPlainTextEdit::keyPressEvent(&storable);
         e->setAccepted(storable.isAccepted());
-        return;
+    } else {
+        QPlainTextEdit::keyPressEvent(e);
     }
-    QPlainTextEdit::keyPressEvent(e);
+    if (grouped)
+        block.endEditBlock();
+    const bool changed = changedFrom_ >= 0;
+    if (mend)
+        MendBreaks();
+    // Qt would merge the next typed character into this step only when no break needed mending;
+    // clearing the modified mark makes it a step of its own either way.
+    if (grouped && changed)
+        document()->setModified(false);
+    changedFrom_ = -1;
 }
 
 void Memo::inputMethodEvent(QInputMethodEvent* e) {
+    changedFrom_ = -1;
+    QTextCursor block(document());
+    block.beginEditBlock();
     if (!AllStorable(e->commitString())) {
         QInputMethodEvent storable(e->preeditString(), e->attributes());
         storable.setCommitString(ToStorable(e->commitString()), e->replacementStart(), e->replacementLength());
         QPlainTextEdit::inputMethodEvent(&storable);
         e->setAccepted(storable.isAccepted());
-        return;
+    } else {
+        QPlainTextEdit::inputMethodEvent(e);
     }
-    QPlainTextEdit::inputMethodEvent(e);
+    block.endEditBlock();
+    MendBreaks();
 }
 
 void Memo::insertFromMimeData(const QMimeData* source) {
@@ -297,7 +398,28 @@ void Memo::insertFromMimeData(const QMimeData* source) {
     const QString text = source->text();
     if (HasLongWord(text.utf16(), static_cast<std::size_t>(text.size())))
         setWordWrapMode(WrapFor(true));
+    changedFrom_ = -1;
     InsertPlain(text);
+    MendBreaks();
+}
+
+void Memo::dropEvent(QDropEvent* e) {
+    // Moving text by dragging inserts it and then removes it where it was.
+    changedFrom_ = -1;
+    QPlainTextEdit::dropEvent(e);
+    MendBreaks();
+}
+
+void Memo::contextMenuEvent(QContextMenuEvent* e) {
+    // Run the menu here, not as a popup, so that what its command changed is mended right after.
+    std::unique_ptr<QMenu> menu(createStandardContextMenu(e->pos()));
+    changedFrom_ = -1;
+    const QAction* chosen = menu->exec(e->globalPos());
+    const bool undoOrRedo = chosen && (chosen->objectName() == QLatin1String("edit-undo") ||
+                                       chosen->objectName() == QLatin1String("edit-redo"));
+    if (chosen && !undoOrRedo)
+        MendBreaks();
+    changedFrom_ = -1;
 }
 
 QMimeData* Memo::createMimeDataFromSelection() const {

@@ -35,11 +35,17 @@ protected:
     void inputMethodEvent(QInputMethodEvent* e) override;
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
+    void dropEvent(QDropEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
-    // The break that ends the line before block (block is not the first).
+    // The break that ends the line before block (block is not the first), and the one that ends
+    // block's own line (block is not the last). Each break is recorded on both of its lines.
     ansi::LineBreak BreakBefore(const QTextBlock& block) const;
-    QTextBlockFormat WithBreak(QTextBlockFormat format, ansi::LineBreak kind) const;
+    ansi::LineBreak BreakAfter(const QTextBlock& block) const;
+    QTextBlockFormat WithBreaks(QTextBlockFormat format, ansi::LineBreak before, ansi::LineBreak after) const;
+    // After an edit, the lines it touched take their breaks from the lines around them.
+    void MendBreaks();
     // The breaks between the lines, in order.
     std::vector<ansi::LineBreak> Breaks() const;
     bool Holds(const QString& shown, const std::vector<ansi::LineBreak>& breaks) const;
@@ -49,4 +55,7 @@ private:
 
     // The break of every line whose block format carries none; SetText picks the most common one.
     ansi::LineBreak defaultBreak_ = ansi::LineBreak::CrLf;
+    // The part of the text the last edit changed, in positions after it; from_ < 0 when none.
+    int changedFrom_ = -1;
+    int changedTo_ = -1;
 };

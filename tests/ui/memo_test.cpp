@@ -248,6 +248,15 @@ private slots:
             << QByteArray("a\r\nb\nc") << 1 << 5 << Qt::Key_Delete << QByteArray("a");
         QTest::newRow("backspace in a line keeps the breaks")
             << QByteArray("ab\ncd\r") << 2 << 2 << Qt::Key_Backspace << QByteArray("a\ncd\r");
+        // Removing a whole line with its break keeps the break above it, not the one removed.
+        QTest::newRow("delete a whole line and its break")
+            << QByteArray("a\rb\r\nc") << 2 << 4 << Qt::Key_Delete << QByteArray("a\rc");
+        QTest::newRow("backspace a whole line and its break")
+            << QByteArray("a\rb\r\nc") << 4 << 2 << Qt::Key_Backspace << QByteArray("a\rc");
+        QTest::newRow("backspace after an empty line")
+            << QByteArray("a\r\r\nc") << 3 << 3 << Qt::Key_Backspace << QByteArray("a\rc");
+        QTest::newRow("delete on an empty line")
+            << QByteArray("a\r\r\nc") << 2 << 2 << Qt::Key_Delete << QByteArray("a\rc");
     }
 
     void deleting_removesExactlyTheBytesDeleted() {
