@@ -1,13 +1,13 @@
 // Random edits applied both to a real Memo and to a plain model of its bytes, compared after every step.
 
 #include "memo.h"
+#include "widget_test.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <array>
@@ -762,21 +762,14 @@ class MemoModelTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QWidget> window_;
+    std::unique_ptr<MemoWindow> window_;
     Memo* memo_ = nullptr;
 
 private slots:
     void init() {
-        window_ = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window_.get());
-        memo_ = new Memo(window_.get());
-        layout->addWidget(memo_);
-        window_->resize(400, 300);
-        window_->show();
-        window_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
-        memo_->setFocus();
-        QApplication::clipboard()->clear();
+        window_ = std::make_unique<MemoWindow>(false);
+        memo_ = window_->memo();
+        QVERIFY(window_->active());
     }
 
     void cleanup() {

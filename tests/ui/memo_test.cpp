@@ -1,15 +1,14 @@
 #include "memo.h"
+#include "widget_test.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
 #include <QInputMethodEvent>
-#include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
-#include <QVBoxLayout>
 
 #include <functional>
 #include <memory>
@@ -28,7 +27,7 @@ class MemoTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QWidget> window_;
+    std::unique_ptr<MemoWindow> window_;
     Memo* memo_ = nullptr;
 
     QByteArray Text() const { return QByteArray::fromStdString(memo_->Text()); }
@@ -48,17 +47,9 @@ private:
 
 private slots:
     void init() {
-        window_ = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(window_.get());
-        layout->addWidget(new QLineEdit(window_.get()));
-        memo_ = new Memo(window_.get());
-        layout->addWidget(memo_);
-        window_->resize(400, 300);
-        window_->show();
-        window_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
-        memo_->setFocus();
-        QApplication::clipboard()->clear();
+        window_ = std::make_unique<MemoWindow>(true);
+        memo_ = window_->memo();
+        QVERIFY(window_->active());
     }
 
     void cleanup() {

@@ -3,8 +3,14 @@
 #include "file_dialog.h"
 #include "forms.h"
 
+#include "memo.h"
+
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 
 FormsFixture::FormsFixture() : recorder_(std::make_unique<boxes::Recorder>()) {
@@ -16,6 +22,22 @@ FormsFixture::~FormsFixture() {
     DestroyForms();
     FileDialog::ClearNextAnswer();
 }
+
+MemoWindow::MemoWindow(bool withLineEdit) : window_(std::make_unique<QWidget>()) {
+    auto* layout = new QVBoxLayout(window_.get());
+    if (withLineEdit)
+        layout->addWidget(new QLineEdit(window_.get()));
+    memo_ = new Memo(window_.get());
+    layout->addWidget(memo_);
+    window_->resize(400, 300);
+    window_->show();
+    window_->activateWindow();
+    active_ = QTest::qWaitForWindowActive(window_.get());
+    memo_->setFocus();
+    QApplication::clipboard()->clear();
+}
+
+MemoWindow::~MemoWindow() = default;
 
 QString LeftoverTopLevels() {
     QStringList names;

@@ -28,6 +28,28 @@ private:
     program_end::Recorder ends_;
 };
 
+class Memo;
+class QWidget;
+
+// A Memo in a window of its own, shown and active, with the focus and an empty clipboard;
+// withLineEdit puts a line edit above it, for the focus to move to.
+class MemoWindow {
+public:
+    explicit MemoWindow(bool withLineEdit);
+    ~MemoWindow();
+    MemoWindow(const MemoWindow&) = delete;
+    MemoWindow& operator=(const MemoWindow&) = delete;
+
+    Memo* memo() const { return memo_; }
+    // False when the window manager never made the window active.
+    bool active() const { return active_; }
+
+private:
+    std::unique_ptr<QWidget> window_;
+    Memo* memo_;
+    bool active_;
+};
+
 // Names of top-level widgets still alive, other than those Qt keeps for itself. Empty when clean.
 QString LeftoverTopLevels();
 
