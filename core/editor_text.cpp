@@ -13,18 +13,10 @@
 namespace editor_text {
 namespace {
 
-[[noreturn]] void CannotOpen(const std::string& fileName) {
-    throw FileError("Cannot open file " + fileName);
-}
-[[noreturn]] void TooLarge() {
-    throw FileError("Text exceeds memo capacity");
-}
-[[noreturn]] void CannotCreate(const std::string& fileName) {
-    throw FileError("Cannot create file " + fileName);
-}
-[[noreturn]] void StreamError() {
-    throw FileError("Stream write error");
-}
+[[noreturn]] void CannotOpen(const std::string& fileName) { throw FileError("Cannot open file " + fileName); }
+[[noreturn]] void TooLarge() { throw FileError("Text exceeds memo capacity"); }
+[[noreturn]] void CannotCreate(const std::string& fileName) { throw FileError("Cannot create file " + fileName); }
+[[noreturn]] void StreamError() { throw FileError("Stream write error"); }
 // For calls whose failure leaves nothing better to do.
 void Unchecked(int) {}
 
@@ -139,8 +131,8 @@ void SaveInPlace(const std::string& fileName, const std::string& path, std::stri
     // O_NONBLOCK: a FIFO put here meanwhile must not hang the open; its type is refused right after.
     Fd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat old {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &old) != 0 || !S_ISREG(old.st_mode) ||
-        ::fcntl(fd.get(), F_SETFL, O_WRONLY) != 0)
+    // Blocking writes from here on.
+    if (fd.get() < 0 || ::fstat(fd.get(), &old) != 0 || !S_ISREG(old.st_mode) || ::fcntl(fd.get(), F_SETFL, 0) != 0)
         CannotCreate(fileName);
     if (!Reserve(fd.get(), bytes.size(), static_cast<std::size_t>(old.st_blocks) * 512)) {
         // A reservation that failed part way may have grown the file; the old bytes were never touched.
@@ -209,12 +201,13 @@ private:
 } // namespace
 
 std::string LoadFile(const std::string& fileName) {
-    // O_NONBLOCK so that a FIFO cannot hang the open; its type is refused right after.
+    // O_NONBLOCK so that a FIFO cannot hang the open; its type is refused right after, and the reads
+    // block again.
     Fd fd(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0)
         CannotOpen(fileName);
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd.get(), F_SETFL, O_RDONLY) != 0)
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd.get(), F_SETFL, 0) != 0)
         CannotOpen(fileName);
     if (static_cast<std::size_t>(st.st_size) > kMemoCapacity)
         TooLarge();
@@ -301,8 +294,6 @@ bool Document::Replace(std::string_view s) {
     return true;
 }
 
-void Document::Load(const std::string& fileName) {
-    Replace(LoadFile(fileName));
-}
+void Document::Load(const std::string& fileName) { Replace(LoadFile(fileName)); }
 
 } // namespace editor_text

@@ -117,4 +117,14 @@ public:
     int failed() const;
 };
 
+// While one is alive, fallocate says it reserved the space but does nothing: the write then meets
+// the full disk that a reservation would have found first.
+class ScopedFallocatePretends {
+public:
+    ScopedFallocatePretends();
+    ~ScopedFallocatePretends();
+    ScopedFallocatePretends(const ScopedFallocatePretends&) = delete;
+    ScopedFallocatePretends& operator=(const ScopedFallocatePretends&) = delete;
+};
+
 } // namespace core_test

@@ -282,15 +282,17 @@ TEST_F(FileTest, save_throughSymlink_keepsTheLinkAndWritesItsTarget) {
 // The permission cases need an ordinary user: as root they run in a child that becomes "nobody".
 class PermissionTest : public FileTest {
 protected:
-    std::string AsOrdinaryUser(const std::function<std::string()>& body) {
+    // ownAll: nobody owns all that the test made, not only the test's folder.
+    std::string AsOrdinaryUser(const std::function<std::string()>& body, bool ownAll = true) {
         if (::geteuid() != 0)
             return core_test::RunInChild(body);
         constexpr uid_t kNobody = 65534;
         if (::chown(Folder().c_str(), kNobody, kNobody) != 0)
             return "skip: chown failed";
-        for (const auto& e : std::filesystem::recursive_directory_iterator(Folder()))
-            if (::lchown(e.path().c_str(), kNobody, kNobody) != 0)
-                return "skip: chown failed";
+        if (ownAll)
+            for (const auto& e : std::filesystem::recursive_directory_iterator(Folder()))
+                if (::lchown(e.path().c_str(), kNobody, kNobody) != 0)
+                    return "skip: chown failed";
         return core_test::RunInChild([&]() -> std::string {
             if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
                 return "skip: cannot drop root";
@@ -335,6 +337,25 @@ TEST_F(PermissionTest, save_writableFileInUnwritableFolder_writesItInPlace) {
     EXPECT_EQ(Entries(Path("locked")), std::vector<std::string>{"doc.txt"});
 }
 
+TEST_F(PermissionTest, save_writableFileInAStickyFolderNotOurs_writesItInPlace) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs a file of another user that we may write";
+    // Like /tmp: anyone may create files, only a file's owner may replace it.
+    std::filesystem::create_directory(Path("shared"));
+    ASSERT_EQ(::chmod(Path("shared").c_str(), 01777), 0);
+    WriteBytes(Path("shared/doc.txt"), "antigo e mais longo");
+    ASSERT_EQ(::chmod(Path("shared/doc.txt").c_str(), 0666), 0);
+    const std::string result =
+        AsOrdinaryUser([&] { return SaveError(Path("shared/doc.txt"), "novo"); }, /*ownAll=*/false);
+    SKIP_IF_NO_ORDINARY_USER(result);
+    EXPECT_EQ(result, "");
+    EXPECT_EQ(ReadBytes(Path("shared/doc.txt")), "novo");
+    struct stat st {};
+    ASSERT_EQ(::stat(Path("shared/doc.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, uid_t{0});
+    EXPECT_EQ(Entries(Path("shared")), std::vector<std::string>{"doc.txt"});
+}
+
 TEST_F(PermissionTest, load_unreadableFile_cannotOpen) {
     WriteBytes(Path("secret.txt"), "segredo");
     ASSERT_EQ(::chmod(Path("secret.txt").c_str(), 0200), 0);
@@ -366,6 +387,7 @@ const char* NameOf(Place place) {
 enum class Fault {
     FullDisk,              // a small file system with too little room
     FullDiskNoReservation, // the same, where the file system cannot reserve space
+    FullDiskUnreserved,    // the same, met by the write itself: nothing was reserved
     FileSizeLimit,         // RLIMIT_FSIZE below the new size, SIGXFSZ left at its default
     NoRoomReported,        // fallocate says ENOSPC
     NoRoomAfterGrowing,    // fallocate says ENOSPC after growing the file part way
@@ -374,8 +396,8 @@ enum class Fault {
 };
 
 bool NeedsSmallDisk(Fault fault) {
-    return fault == Fault::FullDisk || fault == Fault::FullDiskNoReservation || fault == Fault::None ||
-           fault == Fault::NoneNoReservation;
+    return fault == Fault::FullDisk || fault == Fault::FullDiskNoReservation || fault == Fault::FullDiskUnreserved ||
+           fault == Fault::None || fault == Fault::NoneNoReservation;
 }
 
 // The old file and the disk are those of a hostile user's report: 260,000 bytes on a disk with
@@ -415,6 +437,11 @@ std::string Outcome(const std::string& folder, const std::string& error, const s
             return " " + name + "=old";
         if (bytes == newText)
             return " " + name + "=new";
+        // A write in place that stopped part way.
+        const auto cut = std::ranges::mismatch(bytes, newText).in1 - bytes.begin();
+        if (bytes.substr(static_cast<std::size_t>(cut)) ==
+            OldText().substr(std::min<std::size_t>(cut, OldText().size())))
+            return " " + name + "=new up to " + std::to_string(cut) + ", then old";
         return " " + name + "=" + std::to_string(bytes.size()) + " other bytes";
     };
     std::string entries;
@@ -445,12 +472,11 @@ protected:
             },
             60);
     }
-    std::string Expected(bool saved) const {
-        const SaveCase& c = GetParam();
-        const char* text = saved ? "=new" : "=old";
-        const bool linked = c.place == Place::HardLinked;
-        return "error="s + (saved ? "" : "Stream write error") + "; doc.txt" + text +
-               (linked ? " link.txt"s + text : ""s) + "; entries: doc.txt" + (linked ? " link.txt" : "");
+    // The outcome when the save says error, and each name of the file holds holds.
+    std::string Expected(const std::string& error, const std::string& holds) const {
+        const bool linked = GetParam().place == Place::HardLinked;
+        return "error=" + error + "; doc.txt=" + holds + (linked ? " link.txt=" + holds : "") + "; entries: doc.txt" +
+               (linked ? " link.txt" : "");
     }
 
 private:
@@ -478,6 +504,10 @@ private:
                 const std::string result = save();
                 return full.failed() > 0 ? result : "the save reserved no space";
             }
+            case Fault::FullDiskUnreserved: {
+                core_test::ScopedFallocatePretends unreserved;
+                return save();
+            }
             case Fault::FullDiskNoReservation:
             case Fault::NoneNoReservation: {
                 core_test::ScopedFallocateFailure unsupported(EOPNOTSUPP);
@@ -498,14 +528,22 @@ private:
 TEST_P(SaveFaultTest, save_keepsTheOldFileByteForByteUnlessAllOfTheNewTextFits) {
     const std::string outcome = Run();
     SKIP_IF_NO_ORDINARY_USER(outcome);
-    const Fault fault = GetParam().fault;
-    EXPECT_EQ(outcome, Expected(fault == Fault::None || fault == Fault::NoneNoReservation));
+    const SaveCase& c = GetParam();
+    if (c.fault == Fault::None || c.fault == Fault::NoneNoReservation)
+        EXPECT_EQ(outcome, Expected("", "new"));
+    else if (c.fault == Fault::FullDiskUnreserved && c.place != Place::WritableFolder)
+        // What the reservation guards against: a write in place that stops part way cuts the file,
+        // and says so. The disk holds 400 KiB in all.
+        EXPECT_EQ(outcome, Expected("Stream write error", "new up to 409600, then old"));
+    else
+        EXPECT_EQ(outcome, Expected("Stream write error", "old"));
 }
 
 std::vector<SaveCase> SaveCases() {
     const std::pair<Fault, const char*> faults[] = {
         {Fault::FullDisk, "fullDisk"},
         {Fault::FullDiskNoReservation, "fullDiskNoReservation"},
+        {Fault::FullDiskUnreserved, "fullDiskUnreserved"},
         {Fault::FileSizeLimit, "fileSizeLimit"},
         {Fault::NoRoomReported, "noRoomReported"},
         {Fault::NoRoomAfterGrowing, "noRoomAfterGrowing"},

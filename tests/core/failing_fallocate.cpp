@@ -12,8 +12,11 @@ namespace {
 int g_failWith = 0;
 bool g_growFirst = false;
 int g_failed = 0;
+bool g_pretend = false;
 
 int Fallocate(int fd, int mode, long offset, long len) {
+    if (g_pretend)
+        return 0;
     if (g_failWith == 0)
         return static_cast<int>(::syscall(SYS_fallocate, fd, mode, offset, len));
     ++g_failed;
@@ -48,6 +51,14 @@ ScopedFallocateFailure::~ScopedFallocateFailure() {
 
 int ScopedFallocateFailure::failed() const {
     return g_failed;
+}
+
+ScopedFallocatePretends::ScopedFallocatePretends() {
+    g_pretend = true;
+}
+
+ScopedFallocatePretends::~ScopedFallocatePretends() {
+    g_pretend = false;
 }
 
 } // namespace core_test
