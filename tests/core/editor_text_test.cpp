@@ -419,7 +419,7 @@ const std::string& NewText(Fault fault) {
 }
 
 struct SaveCase {
-    const char* name;
+    std::string name;
     Place place;
     Fault fault;
 };
@@ -551,21 +551,18 @@ std::vector<SaveCase> SaveCases() {
         {Fault::NoneNoReservation, "fitsNoReservation"},
     };
     std::vector<SaveCase> cases;
-    static std::vector<std::string> names; // the cases point into it for the whole run
-    names.reserve(3 * std::size(faults));
     for (const Place place : {Place::WritableFolder, Place::ReadOnlyFolder, Place::HardLinked})
         for (const auto& [fault, name] : faults) {
             // Replacing the file needs room for old and new at once: on the small disk it never fits.
             if (place == Place::WritableFolder && (fault == Fault::None || fault == Fault::NoneNoReservation))
                 continue;
-            names.push_back(std::string(NameOf(place)) + "_" + name);
-            cases.push_back({names.back().c_str(), place, fault});
+            cases.push_back({std::string(NameOf(place)) + "_" + name, place, fault});
         }
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SaveFaultTest, ::testing::ValuesIn(SaveCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(FileTest, save_hardLinkedFile_everyNameSeesTheNewText) {
     WriteBytes(Path("doc.txt"), "antigo e mais longo que o novo");
