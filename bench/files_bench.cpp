@@ -1,5 +1,6 @@
 // Loading and saving the document against the plain system calls that do the same work:
-// LoadFile against open + read, SaveFile (temporary file, sync, rename) against open + write + fsync.
+// LoadFile against open + read, SaveFile (temporary file, sync, rename; or in place for a
+// hard-linked file) against open + write + fsync, and LoadFile refusing a FIFO against open + fstat.
 #include "editor_text.h"
 
 #include <benchmark/benchmark.h>
@@ -32,6 +33,10 @@ public:
             c = static_cast<char>(x >> 24);
         }
         editor_text::SaveFile(Path("read.txt"), text_);
+        editor_text::SaveFile(Path("linked.txt"), text_);
+        if (::link(Path("linked.txt").c_str(), Path("other name.txt").c_str()) != 0 ||
+            ::mkfifo(Path("fifo").c_str(), 0644) != 0)
+            std::abort();
     }
     ~BenchFolder() {
         std::error_code ec;
@@ -115,6 +120,38 @@ void BM_SaveFile(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
 }
 
+// Written in place, space reserved first: every name of the file sees the new text.
+void BM_SaveFileHardLinked(benchmark::State& state) {
+    const std::string path = Folder().Path("linked.txt");
+    for (auto _ : state)
+        editor_text::SaveFile(path, Folder().Text());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
+}
+
+// What a load must at least do to see that a FIFO is no file: open without waiting for a writer,
+// then fstat.
+void BM_PlainOpenFifo(benchmark::State& state) {
+    const std::string path = Folder().Path("fifo");
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat st {};
+        benchmark::DoNotOptimize(::fstat(fd, &st));
+        ::close(fd);
+    }
+}
+
+// A FIFO with no writer must be refused at once, not waited on.
+void BM_LoadFileRefusesFifo(benchmark::State& state) {
+    const std::string path = Folder().Path("fifo");
+    for (auto _ : state) {
+        try {
+            editor_text::LoadFile(path);
+            state.SkipWithError("a FIFO was loaded");
+        } catch (const editor_text::FileError&) {
+        }
+    }
+}
+
 } // namespace
 
 // Wall time: the sync waits for the disk, which CPU time would not show.
@@ -122,3 +159,6 @@ BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainWriteFsync)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveFileHardLinked)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainOpenFifo)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_LoadFileRefusesFifo)->Unit(benchmark::kMicrosecond)->UseRealTime();

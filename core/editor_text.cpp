@@ -1,12 +1,13 @@
 #include "editor_text.h"
 
-#include <QFile>
-#include <QSaveFile>
-
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
+#include <random>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace editor_text {
@@ -14,6 +15,10 @@ namespace {
 
 [[noreturn]] void CannotOpen(const std::string& fileName) { throw FileError("Cannot open file " + fileName); }
 [[noreturn]] void TooLarge() { throw FileError("Text exceeds memo capacity"); }
+[[noreturn]] void CannotCreate(const std::string& fileName) { throw FileError("Cannot create file " + fileName); }
+[[noreturn]] void StreamError() { throw FileError("Stream write error"); }
+// For calls whose failure leaves nothing better to do.
+void Unchecked(int) {}
 
 class Fd {
 public:
@@ -25,20 +30,184 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
+    void Reset(int fd) {
+        Close();
+        fd_ = fd;
+    }
+    // What close said: a network file system may report a failed write only here.
+    int Close() {
+        const int result = fd_ >= 0 ? ::close(fd_) : 0;
+        fd_ = -1;
+        return result;
+    }
 
 private:
     int fd_;
 };
 
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a save writes: a symbolic link is followed to the file it names, so the link itself stays.
+std::string FollowLinks(const std::string& fileName) {
+    std::string path = fileName;
+    for (int hops = 0; hops < 40; ++hops) { // the kernel's own limit; a longer chain fails in stat
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0)
+            break; // not a link, or not there: the name itself
+        target.resize(static_cast<std::size_t>(n));
+        const std::size_t slash = path.rfind('/');
+        path = target.front() == '/' || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
+    }
+    return path;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+    return true;
+}
+
+int Fallocate(int fd, int mode, std::size_t size) {
+    int result;
+    while ((result = ::fallocate(fd, mode, 0, static_cast<off_t>(size))) != 0 && errno == EINTR) {
+    }
+    return result;
+}
+
+// Makes sure size bytes fit in fd's file before any of them is written. allocated is what the file
+// already holds on disk. False when they may not fit, with the file's bytes untouched.
+bool Reserve(int fd, std::size_t size, std::size_t allocated) {
+    // Checked here rather than met in a write: the kernel would also stop the program with SIGXFSZ.
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur)
+        return false;
+    if (size == 0)
+        return true;
+    if (Fallocate(fd, 0, size) == 0)
+        return true;
+    if (errno != EOPNOTSUPP)
+        return false;
+    // FAT reserves only without growing the file.
+    if (Fallocate(fd, FALLOC_FL_KEEP_SIZE, size) == 0)
+        return true;
+    if (errno != EOPNOTSUPP)
+        return false;
+    // No reservation on this file system: the free space it reports must cover the growth. A check,
+    // not a reservation: another program may take that space before the write does.
+    struct statvfs fs {};
+    if (::fstatvfs(fd, &fs) != 0)
+        return false;
+    const unsigned long long block = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
+    const unsigned long long needed = (size + block - 1) / block * block;
+    return needed <= allocated || needed - allocated <= static_cast<unsigned long long>(fs.f_bavail) * block;
+}
+
+// Gives fd's file the old file's owner, group and mode bits, as far as we may set them. After the
+// write, which clears setgid for an unprivileged writer; owner first, since chown clears it too.
+void KeepIdentity(int fd, const struct stat& old) {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0)
+        return;
+    // Someone else's owner or group: only root may give the file away, only a member may set the group.
+    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+        Unchecked(::fchown(fd, static_cast<uid_t>(-1), old.st_gid));
+    // Refused on another user's file written in place; setgid is dropped where the group is not ours.
+    Unchecked(::fchmod(fd, old.st_mode & 07777));
+}
+
+void SaveInPlace(const std::string& fileName, const std::string& path, std::string_view bytes) {
+    // O_NONBLOCK: a FIFO put here meanwhile must not hang the open; its type is refused right after.
+    Fd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat old {};
+    // Blocking writes from here on.
+    if (fd.get() < 0 || ::fstat(fd.get(), &old) != 0 || !S_ISREG(old.st_mode) || ::fcntl(fd.get(), F_SETFL, 0) != 0)
+        CannotCreate(fileName);
+    if (!Reserve(fd.get(), bytes.size(), static_cast<std::size_t>(old.st_blocks) * 512)) {
+        // A reservation that failed part way may have grown the file; the old bytes were never touched.
+        struct stat now {};
+        if (::fstat(fd.get(), &now) == 0 && now.st_size != old.st_size)
+            Unchecked(::ftruncate(fd.get(), old.st_size));
+        StreamError();
+    }
+    if (!WriteAll(fd.get(), bytes) || ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0)
+        StreamError();
+    KeepIdentity(fd.get(), old);
+    if (::fsync(fd.get()) != 0 || fd.Close() != 0)
+        StreamError();
+}
+
+// A new file beside the target, removed again unless it is renamed over the target.
+class TemporaryFile {
+public:
+    // replacing: the target exists and its mode is set later, so the file starts private; a new
+    // file gets the usual 0666 less the umask. fd() < 0 when the folder does not allow one.
+    TemporaryFile(const std::string& path, bool replacing) : fd_(-1) {
+        static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        const std::size_t slash = path.rfind('/');
+        const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+        // Short enough for the longest name the folder takes.
+        const std::string stem = FolderOf(path) + "/." + base.substr(0, 200) + ".";
+        std::random_device random;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = stem;
+            for (int i = 0; i < 8; ++i)
+                name += kLetters[random() % (sizeof kLetters - 1)];
+            const int fd =
+                ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, replacing ? 0600 : 0666);
+            if (fd >= 0) {
+                fd_.Reset(fd);
+                name_ = std::move(name);
+                return;
+            }
+            if (errno != EEXIST)
+                return;
+        }
+    }
+    ~TemporaryFile() {
+        fd_.Close();
+        if (!name_.empty())
+            ::unlink(name_.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    int fd() const { return fd_.get(); }
+    int Close() { return fd_.Close(); }
+    // Puts the file in place of path; false, with errno set, when the folder refuses.
+    bool RenameTo(const std::string& path) {
+        if (::rename(name_.c_str(), path.c_str()) != 0)
+            return false;
+        name_.clear();
+        return true;
+    }
+
+private:
+    Fd fd_;
+    std::string name_;
+};
+
 } // namespace
 
 std::string LoadFile(const std::string& fileName) {
-    // O_NONBLOCK so that a FIFO cannot hang the open; its type is refused right after.
+    // O_NONBLOCK so that a FIFO cannot hang the open; its type is refused right after, and the reads
+    // block again.
     Fd fd(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0)
         CannotOpen(fileName);
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd.get(), F_SETFL, 0) != 0)
         CannotOpen(fileName);
     if (static_cast<std::size_t>(st.st_size) > kMemoCapacity)
         TooLarge();
@@ -47,6 +216,7 @@ std::string LoadFile(const std::string& fileName) {
     std::string bytes;
     std::size_t have = 0;
     std::size_t want = static_cast<std::size_t>(st.st_size) + 1;
+    bool failed = false;
     for (;;) {
         // Up to want, not the count handed to the lambda: GCC 12's library may hand a larger one.
         bytes.resize_and_overwrite(want, [&](char* buf, std::size_t) {
@@ -54,12 +224,17 @@ std::string LoadFile(const std::string& fileName) {
                 const ssize_t got = ::read(fd.get(), buf + have, want - have);
                 if (got < 0 && errno == EINTR)
                     continue;
+                // Only the end of the file ends the read: a file that shrank meanwhile is taken as it is
+                // now, but a read error would hand over part of the file as if it were all of it.
+                failed = got < 0;
                 if (got <= 0)
-                    break; // an error after the open is taken as the end: Load keeps what it got
+                    break;
                 have += static_cast<std::size_t>(got);
             }
             return have;
         });
+        if (failed)
+            CannotOpen(fileName);
         if (have < want)
             break;
         if (have > kMemoCapacity)
@@ -70,28 +245,46 @@ std::string LoadFile(const std::string& fileName) {
 }
 
 void SaveFile(const std::string& fileName, std::string_view bytes) {
-    QSaveFile file(QFile::decodeName(fileName.c_str()));
-    // A folder we may not write in, holding a file we may: write that file in place.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw FileError("Cannot create file " + fileName);
-    const qint64 size = static_cast<qint64>(bytes.size());
-    qint64 done = 0;
-    while (done < size) {
-        const qint64 wrote = file.write(bytes.data() + done, size - done);
-        if (wrote <= 0)
-            break;
-        done += wrote;
+    const std::string path = FollowLinks(fileName);
+    struct stat old {};
+    const bool exists = ::stat(path.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT)
+        CannotCreate(fileName);
+    // A FIFO, device or folder is refused, never replaced by a regular file; so is a file we may not
+    // write, even where the folder would let us replace it.
+    if (exists && (!S_ISREG(old.st_mode) || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0))
+        CannotCreate(fileName);
+    // Every name of a hard-linked file must see the new text.
+    if (exists && old.st_nlink > 1)
+        return SaveInPlace(fileName, path, bytes);
+
+    {
+        TemporaryFile temp(path, exists);
+        if (temp.fd() >= 0) {
+            if (!Reserve(temp.fd(), bytes.size(), 0) || !WriteAll(temp.fd(), bytes))
+                StreamError();
+            if (exists)
+                KeepIdentity(temp.fd(), old);
+            // A disk that cannot keep the bytes must not replace the old file.
+            if (::fsync(temp.fd()) != 0 || temp.Close() != 0)
+                StreamError();
+            if (temp.RenameTo(path)) {
+                // Hastens the rename to disk. The new file's bytes are already there, so a failure
+                // here is not reported.
+                Fd folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                if (folder.get() >= 0)
+                    Unchecked(::fsync(folder.get()));
+                return;
+            }
+            // A sticky folder lets only the owner replace a file that we may still write.
+            if (!exists || (errno != EPERM && errno != EACCES))
+                StreamError();
+        } else if (!exists) {
+            CannotCreate(fileName);
+        }
     }
-    // QSaveFile's commit ignores a failing sync, so a disk that lost the bytes would still replace
-    // the old file; sync here and keep the old file when it fails.
-    if (done != size || !file.flush() || ::fdatasync(file.handle()) != 0) {
-        file.cancelWriting();
-        file.commit(); // removes the temporary file; the target is untouched
-        throw FileError("Stream write error");
-    }
-    if (!file.commit())
-        throw FileError("Stream write error");
+    // A folder we may not create files in, holding a file we may write: write that file in place.
+    SaveInPlace(fileName, path, bytes);
 }
 
 bool Document::Replace(std::string_view s) {

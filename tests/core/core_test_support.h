@@ -105,4 +105,26 @@ public:
     int failed() const;
 };
 
+// While one is alive, fallocate fails with err: EOPNOTSUPP for a file system that cannot reserve
+// space, ENOSPC for a full disk (growFirst: after growing the file part way, as ext4 may).
+class ScopedFallocateFailure {
+public:
+    explicit ScopedFallocateFailure(int err, bool growFirst = false);
+    ~ScopedFallocateFailure();
+    ScopedFallocateFailure(const ScopedFallocateFailure&) = delete;
+    ScopedFallocateFailure& operator=(const ScopedFallocateFailure&) = delete;
+    // How many reservations failed meanwhile.
+    int failed() const;
+};
+
+// While one is alive, fallocate says it reserved the space but does nothing: the write then meets
+// the full disk that a reservation would have found first.
+class ScopedFallocatePretends {
+public:
+    ScopedFallocatePretends();
+    ~ScopedFallocatePretends();
+    ScopedFallocatePretends(const ScopedFallocatePretends&) = delete;
+    ScopedFallocatePretends& operator=(const ScopedFallocatePretends&) = delete;
+};
+
 } // namespace core_test

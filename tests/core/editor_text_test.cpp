@@ -7,17 +7,22 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <grp.h>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace std::string_literals;
@@ -148,9 +153,7 @@ TEST_F(FileTest, load_refusesWhatIsNotARegularFileWithItsName) {
     for (const std::string& path : {Path("missing.txt"), Path("folder"), Path("fifo"), Path("linkToFifo"),
                                     Path("dangling"), Path("pasta inexistente/ação.txt"), "/dev/zero"s, "/dev/null"s}) {
         SCOPED_TRACE(path);
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(core_test::RunInChild([&] { return LoadError(path); }, 5), "Cannot open file " + path);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     }
 }
 
@@ -193,23 +196,6 @@ TEST_F(FileTest, save_whereTheFileCannotBeCreated_namesTheFile) {
     EXPECT_TRUE(std::filesystem::is_directory(Path("folder")));
     EXPECT_TRUE(std::filesystem::is_empty(Path("folder")));
     EXPECT_EQ(Entries(Folder()), std::vector<std::string>{"folder"});
-}
-
-TEST_F(FileTest, save_shortWrite_reportsStreamErrorAndKeepsTheOldFile) {
-    const std::string old = "conteúdo antigo\r\n";
-    WriteBytes(Path("doc.txt"), old);
-    const std::string big(1 << 20, 'n');
-    // The file size limit makes the write stop part way, as a full disk would.
-    const std::string result = core_test::RunInChild([&]() -> std::string {
-        const rlimit limit{64 * 1024, 64 * 1024};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            return "setrlimit failed";
-        std::signal(SIGXFSZ, SIG_IGN);
-        return SaveError(Path("doc.txt"), big);
-    });
-    EXPECT_EQ(result, "Stream write error");
-    EXPECT_EQ(ReadBytes(Path("doc.txt")), old);
-    EXPECT_EQ(Entries(Folder()), std::vector<std::string>{"doc.txt"});
 }
 
 TEST_F(FileTest, save_failingFinalFlush_reportsStreamErrorAndKeepsTheOldFile) {
@@ -296,15 +282,17 @@ TEST_F(FileTest, save_throughSymlink_keepsTheLinkAndWritesItsTarget) {
 // The permission cases need an ordinary user: as root they run in a child that becomes "nobody".
 class PermissionTest : public FileTest {
 protected:
-    std::string AsOrdinaryUser(const std::function<std::string()>& body) {
+    // ownAll: nobody owns all that the test made, not only the test's folder.
+    std::string AsOrdinaryUser(const std::function<std::string()>& body, bool ownAll = true) {
         if (::geteuid() != 0)
             return core_test::RunInChild(body);
         constexpr uid_t kNobody = 65534;
         if (::chown(Folder().c_str(), kNobody, kNobody) != 0)
             return "skip: chown failed";
-        for (const auto& e : std::filesystem::recursive_directory_iterator(Folder()))
-            if (::lchown(e.path().c_str(), kNobody, kNobody) != 0)
-                return "skip: chown failed";
+        if (ownAll)
+            for (const auto& e : std::filesystem::recursive_directory_iterator(Folder()))
+                if (::lchown(e.path().c_str(), kNobody, kNobody) != 0)
+                    return "skip: chown failed";
         return core_test::RunInChild([&]() -> std::string {
             if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
                 return "skip: cannot drop root";
@@ -349,6 +337,25 @@ TEST_F(PermissionTest, save_writableFileInUnwritableFolder_writesItInPlace) {
     EXPECT_EQ(Entries(Path("locked")), std::vector<std::string>{"doc.txt"});
 }
 
+TEST_F(PermissionTest, save_writableFileInAStickyFolderNotOurs_writesItInPlace) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs a file of another user that we may write";
+    // Like /tmp: anyone may create files, only a file's owner may replace it.
+    std::filesystem::create_directory(Path("shared"));
+    ASSERT_EQ(::chmod(Path("shared").c_str(), 01777), 0);
+    WriteBytes(Path("shared/doc.txt"), "antigo e mais longo");
+    ASSERT_EQ(::chmod(Path("shared/doc.txt").c_str(), 0666), 0);
+    const std::string result =
+        AsOrdinaryUser([&] { return SaveError(Path("shared/doc.txt"), "novo"); }, /*ownAll=*/false);
+    SKIP_IF_NO_ORDINARY_USER(result);
+    EXPECT_EQ(result, "");
+    EXPECT_EQ(ReadBytes(Path("shared/doc.txt")), "novo");
+    struct stat st {};
+    ASSERT_EQ(::stat(Path("shared/doc.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, uid_t{0});
+    EXPECT_EQ(Entries(Path("shared")), std::vector<std::string>{"doc.txt"});
+}
+
 TEST_F(PermissionTest, load_unreadableFile_cannotOpen) {
     WriteBytes(Path("secret.txt"), "segredo");
     ASSERT_EQ(::chmod(Path("secret.txt").c_str(), 0200), 0);
@@ -356,6 +363,386 @@ TEST_F(PermissionTest, load_unreadableFile_cannotOpen) {
     SKIP_IF_NO_ORDINARY_USER(result);
     EXPECT_EQ(result, "Cannot open file " + Path("secret.txt"));
 }
+
+// Where the old file stands when a save fails or succeeds.
+enum class Place {
+    WritableFolder, // the save replaces the file by a new one
+    ReadOnlyFolder, // no new file can be made: the file is written in place
+    HardLinked,     // written in place so that the other name sees the new text too
+};
+
+const char* NameOf(Place place) {
+    switch (place) {
+    case Place::WritableFolder:
+        return "writableFolder";
+    case Place::ReadOnlyFolder:
+        return "readOnlyFolder";
+    case Place::HardLinked:
+        return "hardLinked";
+    }
+    return "";
+}
+
+// What stops the save.
+enum class Fault {
+    FullDisk,              // a small file system with too little room
+    FullDiskNoReservation, // the same, where the file system cannot reserve space
+    FullDiskUnreserved,    // the same, met by the write itself: nothing was reserved
+    FileSizeLimit,         // RLIMIT_FSIZE below the new size, SIGXFSZ left at its default
+    NoRoomReported,        // fallocate says ENOSPC
+    NoRoomAfterGrowing,    // fallocate says ENOSPC after growing the file part way
+    None,                  // nothing: the new text fits
+    NoneNoReservation,     // nothing, on a file system that cannot reserve space
+};
+
+bool NeedsSmallDisk(Fault fault) {
+    return fault == Fault::FullDisk || fault == Fault::FullDiskNoReservation || fault == Fault::FullDiskUnreserved ||
+           fault == Fault::None || fault == Fault::NoneNoReservation;
+}
+
+// The old file and the disk are those of a hostile user's report: 260,000 bytes on a disk with
+// about 140 KiB free; the new text is 540,000 bytes, or 300,000 where it fits.
+constexpr std::size_t kSmallDisk = 400 * 1024;
+const std::string& OldText() {
+    static const std::string text = [] {
+        std::string t(260000, '\0');
+        for (std::size_t i = 0; i < t.size(); ++i)
+            t[i] = static_cast<char>('a' + i % 26);
+        return t;
+    }();
+    return text;
+}
+const std::string& NewText(Fault fault) {
+    static const std::string tooLarge(540000, 'N');
+    static const std::string fits(300000, 'n');
+    return fault == Fault::None || fault == Fault::NoneNoReservation ? fits : tooLarge;
+}
+
+struct SaveCase {
+    std::string name;
+    Place place;
+    Fault fault;
+};
+void PrintTo(const SaveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// How a save left things, in one line: the error, then what each name holds, then the folder.
+std::string Outcome(const std::string& folder, const std::string& error, const std::string& newText) {
+    const auto holds = [&](const std::string& name) -> std::string {
+        if (!std::filesystem::exists(folder + "/" + name))
+            return "";
+        const std::string bytes = ReadBytes(folder + "/" + name);
+        if (bytes == OldText())
+            return " " + name + "=old";
+        if (bytes == newText)
+            return " " + name + "=new";
+        // A write in place that stopped part way.
+        const auto cut = std::ranges::mismatch(bytes, newText).in1 - bytes.begin();
+        if (bytes.substr(static_cast<std::size_t>(cut)) ==
+            OldText().substr(std::min<std::size_t>(cut, OldText().size())))
+            return " " + name + "=new up to " + std::to_string(cut) + ", then old";
+        return " " + name + "=" + std::to_string(bytes.size()) + " other bytes";
+    };
+    std::string entries;
+    for (const std::string& e : Entries(folder))
+        entries += " " + e;
+    return "error=" + error + ";" + holds("doc.txt") + holds("link.txt") + "; entries:" + entries;
+}
+
+class SaveFaultTest : public PermissionTest, public ::testing::WithParamInterface<SaveCase> {
+protected:
+    // Runs the save of the case as an ordinary user and describes the outcome, or says why it
+    // cannot run here.
+    std::string Run() {
+        const SaveCase& c = GetParam();
+        if (!NeedsSmallDisk(c.fault))
+            return SetUpAndSave(Path("place"));
+        // A tmpfs mounted in a private mount namespace: the full disk is gone when the child ends.
+        const std::string disk = Path("disk");
+        std::filesystem::create_directory(disk);
+        return core_test::RunInChild(
+            [&]() -> std::string {
+                if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                    return "skip: no private mount namespace here (needs root)";
+                const std::string options = "size=" + std::to_string(kSmallDisk);
+                if (::mount("ardivo-test", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
+                    return "skip: cannot mount a tmpfs here";
+                return SetUpAndSave(disk + "/place");
+            },
+            60);
+    }
+    // The outcome when the save says error, and each name of the file holds holds.
+    std::string Expected(const std::string& error, const std::string& holds) const {
+        const bool linked = GetParam().place == Place::HardLinked;
+        return "error=" + error + "; doc.txt=" + holds + (linked ? " link.txt=" + holds : "") + "; entries: doc.txt" +
+               (linked ? " link.txt" : "");
+    }
+
+private:
+    std::string SetUpAndSave(const std::string& folder) {
+        const SaveCase& c = GetParam();
+        std::filesystem::create_directory(folder);
+        WriteBytes(folder + "/doc.txt", OldText());
+        if (c.place == Place::HardLinked && ::link((folder + "/doc.txt").c_str(), (folder + "/link.txt").c_str()) != 0)
+            return "link failed";
+        if (c.place == Place::ReadOnlyFolder && ::chmod(folder.c_str(), 0555) != 0)
+            return "chmod failed";
+        const std::string& newText = NewText(c.fault);
+        const std::string error = AsOrdinaryUser([&]() -> std::string {
+            const auto save = [&] { return SaveError(folder + "/doc.txt", newText); };
+            switch (c.fault) {
+            case Fault::FileSizeLimit: {
+                const rlimit limit{64 * 1024, 64 * 1024};
+                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                    return "setrlimit failed";
+                return save();
+            }
+            case Fault::NoRoomReported:
+            case Fault::NoRoomAfterGrowing: {
+                core_test::ScopedFallocateFailure full(ENOSPC, c.fault == Fault::NoRoomAfterGrowing);
+                const std::string result = save();
+                return full.failed() > 0 ? result : "the save reserved no space";
+            }
+            case Fault::FullDiskUnreserved: {
+                core_test::ScopedFallocatePretends unreserved;
+                return save();
+            }
+            case Fault::FullDiskNoReservation:
+            case Fault::NoneNoReservation: {
+                core_test::ScopedFallocateFailure unsupported(EOPNOTSUPP);
+                return save();
+            }
+            case Fault::FullDisk:
+            case Fault::None:
+                return save();
+            }
+            return "unknown fault";
+        });
+        if (error.starts_with("skip: "))
+            return error;
+        return Outcome(folder, error, newText);
+    }
+};
+
+TEST_P(SaveFaultTest, save_keepsTheOldFileByteForByteUnlessAllOfTheNewTextFits) {
+    const std::string outcome = Run();
+    SKIP_IF_NO_ORDINARY_USER(outcome);
+    const SaveCase& c = GetParam();
+    if (c.fault == Fault::None || c.fault == Fault::NoneNoReservation)
+        EXPECT_EQ(outcome, Expected("", "new"));
+    else if (c.fault == Fault::FullDiskUnreserved && c.place != Place::WritableFolder)
+        // What the reservation guards against: a write in place that stops part way cuts the file,
+        // and says so. The disk holds 400 KiB in all.
+        EXPECT_EQ(outcome, Expected("Stream write error", "new up to 409600, then old"));
+    else
+        EXPECT_EQ(outcome, Expected("Stream write error", "old"));
+}
+
+std::vector<SaveCase> SaveCases() {
+    const std::pair<Fault, const char*> faults[] = {
+        {Fault::FullDisk, "fullDisk"},
+        {Fault::FullDiskNoReservation, "fullDiskNoReservation"},
+        {Fault::FullDiskUnreserved, "fullDiskUnreserved"},
+        {Fault::FileSizeLimit, "fileSizeLimit"},
+        {Fault::NoRoomReported, "noRoomReported"},
+        {Fault::NoRoomAfterGrowing, "noRoomAfterGrowing"},
+        {Fault::None, "fits"},
+        {Fault::NoneNoReservation, "fitsNoReservation"},
+    };
+    std::vector<SaveCase> cases;
+    for (const Place place : {Place::WritableFolder, Place::ReadOnlyFolder, Place::HardLinked})
+        for (const auto& [fault, name] : faults) {
+            // Replacing the file needs room for old and new at once: on the small disk it never fits.
+            if (place == Place::WritableFolder && (fault == Fault::None || fault == Fault::NoneNoReservation))
+                continue;
+            cases.push_back({std::string(NameOf(place)) + "_" + name, place, fault});
+        }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SaveFaultTest, ::testing::ValuesIn(SaveCases()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(FileTest, save_hardLinkedFile_everyNameSeesTheNewText) {
+    WriteBytes(Path("doc.txt"), "antigo e mais longo que o novo");
+    ASSERT_EQ(::link(Path("doc.txt").c_str(), Path("outro nome.txt").c_str()), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(Path("doc.txt").c_str(), &before), 0);
+    SaveFile(Path("doc.txt"), "novo");
+    struct stat after {};
+    ASSERT_EQ(::stat(Path("doc.txt").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, nlink_t{2});
+    EXPECT_EQ(ReadBytes(Path("doc.txt")), "novo");
+    EXPECT_EQ(ReadBytes(Path("outro nome.txt")), "novo");
+    EXPECT_EQ(Entries(Folder()), (std::vector<std::string>{"doc.txt", "outro nome.txt"}));
+}
+
+// An unprivileged writer loses setgid and setuid on every write; the save puts them back.
+TEST_F(PermissionTest, save_keepsEveryModeBitAsTheOwner) {
+    std::filesystem::create_directory(Path("replaced"));
+    std::filesystem::create_directory(Path("linked"));
+    const mode_t modes[] = {0600, 0644, 0664, 02755, 04755, 06775, 01644};
+    for (const mode_t mode : modes) {
+        const std::string name = std::to_string(mode) + ".txt";
+        WriteBytes(Path("replaced/" + name), "antigo");
+        WriteBytes(Path("linked/" + name), "antigo");
+        ASSERT_EQ(::link(Path("linked/" + name).c_str(), Path("linked/" + name + ".link").c_str()), 0);
+    }
+    // Chowned first: chown clears the set-id bits.
+    const std::string result = AsOrdinaryUser([&]() -> std::string {
+        for (const mode_t mode : modes)
+            for (const char* folder : {"replaced/", "linked/"}) {
+                const std::string path = Path(folder + std::to_string(mode) + ".txt");
+                if (::chmod(path.c_str(), mode) != 0)
+                    return "chmod failed";
+                if (const std::string error = SaveError(path, "novo"); !error.empty())
+                    return error;
+            }
+        return "";
+    });
+    SKIP_IF_NO_ORDINARY_USER(result);
+    ASSERT_EQ(result, "");
+    for (const mode_t mode : modes)
+        for (const char* folder : {"replaced/", "linked/"}) {
+            const std::string path = Path(folder + std::to_string(mode) + ".txt");
+            SCOPED_TRACE(path);
+            EXPECT_EQ(ModeOf(path), mode);
+            EXPECT_EQ(ReadBytes(path), "novo");
+        }
+}
+
+TEST_F(FileTest, save_asRoot_keepsAnotherUsersOwnerAndGroup) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    constexpr uid_t kOwner = 65534;
+    constexpr gid_t kGroup = 65533;
+    WriteBytes(Path("doc.txt"), "antigo");
+    ASSERT_EQ(::chown(Path("doc.txt").c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(Path("doc.txt").c_str(), 02640), 0);
+    SaveFile(Path("doc.txt"), "novo");
+    struct stat st {};
+    ASSERT_EQ(::stat(Path("doc.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOwner);
+    EXPECT_EQ(st.st_gid, kGroup);
+    EXPECT_EQ(st.st_mode & 07777, mode_t{02640});
+    EXPECT_EQ(ReadBytes(Path("doc.txt")), "novo");
+}
+
+TEST_F(FileTest, save_overAFifoOrDevice_cannotCreateAndLeavesItAlone) {
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("fifo", Path("linkToFifo").c_str()), 0);
+    std::vector<std::string> targets = {Path("fifo"), Path("linkToFifo")};
+    std::vector<std::string> names = {"fifo", "linkToFifo"};
+    // A null device of our own: a save that wrongly replaced it would harm only this folder.
+    if (::mknod(Path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        targets.push_back(Path("null"));
+        names.push_back("null");
+    }
+    // Each in a child process: opening a FIFO to write waits for a reader.
+    for (const std::string& path : targets) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(core_test::RunInChild([&] { return SaveError(path, "novo"); }, 5), "Cannot create file " + path);
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(Path("fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    if (targets.size() == 3) {
+        ASSERT_EQ(::lstat(Path("null").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
+    std::ranges::sort(names);
+    EXPECT_EQ(Entries(Folder()), names);
+}
+
+// The real LoadFile in a program of its own, with read() made to stop part way by a preloaded
+// library. Prints "loaded" (and writes what it got to out) or the error's message.
+std::string LoadWithFailingRead(const std::string& path, const std::string& out, off_t after, const char* how) {
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return "pipe failed";
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (!std::string_view(*e).starts_with("ASAN_OPTIONS="))
+            env.emplace_back(*e);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    // The preloaded library comes before the sanitizer runtime in an asan build.
+    env.push_back("ASAN_OPTIONS="s + (asan != nullptr ? asan + ":"s : ""s) + "verify_asan_link_order=0");
+    env.push_back("LD_PRELOAD="s + ARDIVO_FAILING_READ_SHIM);
+    env.push_back("ARDIVO_FAIL_READ_PATH=" + path);
+    env.push_back("ARDIVO_FAIL_READ_AFTER=" + std::to_string(after));
+    env.push_back("ARDIVO_FAIL_READ_HOW="s + how);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string probe = ARDIVO_LOAD_PROBE;
+    std::string in = path;
+    std::string outName = out;
+    char* argv[] = {probe.data(), in.data(), outName.data(), nullptr};
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return "fork failed";
+    if (pid == 0) {
+        ::dup2(fds[1], STDOUT_FILENO);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        ::execve(argv[0], argv, envp.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string printed;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0)
+            printed.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the probe failed with status " + std::to_string(status);
+    return printed;
+}
+
+struct ReadFault {
+    const char* name;
+    off_t after;     // bytes read before the fault
+    const char* how; // "eio": read fails; "eof": the file ends there, as if it had shrunk
+    bool loads;
+};
+void PrintTo(const ReadFault& f, std::ostream* os) {
+    *os << f.name;
+}
+
+class ReadFaultTest : public FileTest, public ::testing::WithParamInterface<ReadFault> {};
+
+TEST_P(ReadFaultTest, load_readErrorFails_shrunkFileIsTakenAsItEnds) {
+    const ReadFault& f = GetParam();
+    std::string bytes(280000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 256);
+    WriteBytes(Path("doc.txt"), bytes);
+    const std::string path = std::filesystem::canonical(Path("doc.txt")).string();
+    const std::string printed = LoadWithFailingRead(path, Path("got"), f.after, f.how);
+    if (!f.loads) {
+        EXPECT_EQ(printed, "Cannot open file " + path);
+        EXPECT_FALSE(std::filesystem::exists(Path("got")));
+        return;
+    }
+    EXPECT_EQ(printed, "loaded");
+    EXPECT_EQ(ReadBytes(Path("got")), bytes.substr(0, static_cast<std::size_t>(f.after)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ReadFaultTest,
+    ::testing::Values(ReadFault{"eioAtTheStart", 0, "eio", false}, ReadFault{"eioAfter64KiB", 65536, "eio", false},
+                      ReadFault{"eioBeforeTheLastByte", 279999, "eio", false},
+                      // Reading on to see the end is still a read.
+                      ReadFault{"eioAtTheEnd", 280000, "eio", false}, ReadFault{"noFault", 280000, "eof", true},
+                      ReadFault{"shrunkTo64KiB", 65536, "eof", true}, ReadFault{"shrunkToNothing", 0, "eof", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DocumentTest, replace_withEqualText_returnsFalseAndKeepsIt) {
     Document doc;

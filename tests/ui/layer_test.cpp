@@ -8,12 +8,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -166,6 +168,67 @@ private slots:
             },
             [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
         boxes::ShowMessage(text);
+        QVERIFY(checked);
+    }
+
+    // Whatever the text, the real box stays within two thirds of the screen's width and within its
+    // height; what it shows keeps the text's start and end, and Ctrl+C copies all of it.
+    void box_longText_fitsTheScreenAndCopiesWhole_data() {
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("elided");
+        const QString digits = QString(200000, QLatin1Char('7')).replace(0, 3, QStringLiteral("123"));
+        QTest::newRow("200,000-digit password") << true << "'" + digits + "1' is not a valid integer value" << true;
+        QString path;
+        for (int i = 0; i < 300; ++i)
+            path += QStringLiteral("/pasta%1").arg(i);
+        QTest::newRow("long file name") << true << "Cannot open file " + path + "/fim.txt" << true;
+        QString words;
+        for (int i = 0; i < 60; ++i)
+            words += QStringLiteral("palavra%1 ").arg(i);
+        QTest::newRow("many words wrap") << false << words + QStringLiteral("fim") << false;
+        QString manyLines;
+        for (int i = 0; i < 20000; ++i)
+            manyLines += QStringLiteral("linha %1\n").arg(i);
+        QTest::newRow("too many lines") << false << manyLines + QStringLiteral("fim") << true;
+        QTest::newRow("short") << true << QStringLiteral("Stream write error") << false;
+    }
+    void box_longText_fitsTheScreenAndCopiesWhole() {
+        QFETCH(bool, error);
+        QFETCH(QString, message);
+        QFETCH(bool, elided);
+        const QString full = error ? boxes::WithFullStop(message) : message;
+        QApplication::clipboard()->clear();
+        bool checked = false;
+        OnModal(
+            [&](QWidget* w) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                QVERIFY(box);
+                const QRect screen = box->screen()->availableGeometry();
+                QVERIFY2(box->frameGeometry().width() <= screen.width() * 2 / 3,
+                         qPrintable(QStringLiteral("box %1 px wide on a screen of %2 px")
+                                        .arg(box->frameGeometry().width())
+                                        .arg(screen.width())));
+                QVERIFY2(box->frameGeometry().height() <= screen.height(),
+                         qPrintable(QStringLiteral("box %1 px high on a screen of %2 px")
+                                        .arg(box->frameGeometry().height())
+                                        .arg(screen.height())));
+                const QString shown = box->text();
+                QCOMPARE(shown.contains(QChar(0x2026)), elided);
+                if (!elided)
+                    QCOMPARE(shown, full);
+                QVERIFY(shown.size() <= full.size());
+                QVERIFY(full.startsWith(shown.left(10)));
+                QVERIFY(full.endsWith(shown.right(10)));
+                QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+                QCOMPARE(QApplication::clipboard()->text(), full);
+                checked = true;
+            },
+            [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+        if (error)
+            boxes::ShowError(message);
+        else
+            boxes::ShowMessage(message);
         QVERIFY(checked);
     }
 
