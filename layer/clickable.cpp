@@ -48,6 +48,9 @@ void Panel::paintEvent(QPaintEvent* e) {
 
 PanelButton::PanelButton(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::NoFocus);
+    // A panel, not a button face: its window colours, not the theme's button colours.
+    setBackgroundRole(QPalette::Window);
+    setForegroundRole(QPalette::WindowText);
     PaintWhite(this);
 }
 
