@@ -83,8 +83,10 @@ void FitText(QLabel* label, int rightLimit, int bottomLimit) {
 
 } // namespace
 
+// A dialog-type window, so that the window system makes it its owner's transient (X11 marks only
+// dialogs, tools and popups so); it still has its title bar, system menu and minimize button.
 TfrmSobre::TfrmSobre(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmSobre"));
     setWindowTitle(QStringLiteral(u"Créditos"));

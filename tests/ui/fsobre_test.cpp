@@ -362,6 +362,9 @@ void CreditsWindowTest::window_isFixedWhiteOnTopWithItsOwnIcon() {
 
     // Centred on the screen when first shown, give or take the window frame.
     frmSobre->Mostrar();
+    // Owned by the main window, as its transient, yet not modal.
+    QCOMPARE(frmSobre->windowHandle()->transientParent(), frmArdivo->windowHandle());
+    QVERIFY(!frmSobre->isModal());
     const QPoint off = frmSobre->geometry().center() - frmSobre->screen()->availableGeometry().center();
     const QSize frame = frmSobre->frameGeometry().size() - frmSobre->size();
     QVERIFY2(qAbs(off.x()) <= frame.width() + 1 && qAbs(off.y()) <= frame.height() + 1,
