@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "accessible_windows.h"
 #include "command_line.h"
 #include "desktop_id.h"
 #include "fVarnel.h"
@@ -89,6 +90,7 @@ int RunArdivo(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Ardivo"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopId()));
     InstallQtTranslations(app);
+    InstallAccessibleRoles();
     OnSessionEnd();
 
     CreateForms();

@@ -64,6 +64,8 @@ def app():
 
 ardivo = wait_for("the program never appeared on the accessibility bus", app)
 main = wait_for("no main window titled Ardivo", lambda: [w for w in ardivo if w.name == "Ardivo" and showing(w)])[0]
+if main.getRole() != pyatspi.ROLE_FRAME:
+    fail("the main window is a %s, not a frame" % main.getRoleName())
 # The editor is the last control to be created and shown with the window.
 wait_for("no editor named Texto", lambda: find(main, pyatspi.ROLE_TEXT, "Texto"))
 
@@ -101,6 +103,8 @@ if failures:
 press(buttons["Codificar"])
 dialog = wait_for("no password dialog after pressing Codificar",
                   lambda: [w for w in ardivo if w.name == "Codificar ou decodificar texto" and showing(w)])[0]
+if dialog.getRole() != pyatspi.ROLE_DIALOG:
+    fail("the password dialog is a %s, not a dialog" % dialog.getRoleName())
 field = wait_for("no field named 'Senha para codificar'",
                  lambda: find(dialog, pyatspi.ROLE_PASSWORD_TEXT, "Senha para codificar"))[0]
 labels = [n for n in find(dialog, pyatspi.ROLE_LABEL, "Senha:")]
@@ -121,6 +125,8 @@ else:
 press(buttons["Créditos"])
 credits = wait_for("no credits window after pressing Créditos",
                    lambda: [w for w in ardivo if w.name == "Créditos" and showing(w)])[0]
+if credits.getRole() != pyatspi.ROLE_DIALOG:
+    fail("the credits window is a %s, not a dialog" % credits.getRoleName())
 for memo in ("Sobre o ardivo", "Sobre a varnel"):
     if len(find(credits, pyatspi.ROLE_TEXT, memo)) != 1:
         fail("the credits window has no text named '%s'" % memo)

@@ -1,5 +1,6 @@
 // The main window: its commands, each reached through the panel and both of its labels, and the
 // failures of opening and saving.
+#include "accessible_windows.h"
 #include "editor_text.h"
 #include "fCode.h"
 #include "fSobre.h"
@@ -53,6 +54,7 @@ class MainWindowTest : public QObject {
     static std::string text() { return frmArdivo->txtTexto->Text(); }
 
 private slots:
+    void initTestCase() { InstallAccessibleRoles(); }
     void init() {
         fixture = std::make_unique<FormsFixture>();
         dir = std::make_unique<QTemporaryDir>();
@@ -301,6 +303,13 @@ private slots:
         for (const auto& [widget, name] : named)
             QCOMPARE(Accessible(widget)->text(QAccessible::Name), QString::fromUtf8(name));
         QCOMPARE(Accessible(frmArdivo->txtTexto)->role(), QAccessible::EditableText);
+        // The windows are windows, so that a screen reader announces them as they come up.
+        QCOMPARE(Accessible(frmArdivo)->role(), QAccessible::Window);
+        QCOMPARE(Accessible(frmArdivo)->text(QAccessible::Name), QStringLiteral("Ardivo"));
+        QCOMPARE(Accessible(frmSobre)->role(), QAccessible::Dialog);
+        QCOMPARE(Accessible(frmSobre)->text(QAccessible::Name), QStringLiteral("Créditos"));
+        QCOMPARE(Accessible(fCodificador)->role(), QAccessible::Dialog);
+        QCOMPARE(Accessible(frmArdivo->Panel1)->role(), QAccessible::Pane); // a plain panel is no window
         QCOMPARE(fCodificador->Label3->buddy(), fCodificador->txtCodificar);
         QCOMPARE(fCodificador->Label6->buddy(), fCodificador->txtDecodificar);
         QCOMPARE(frmSobre->Label10->buddy(), frmSobre->Memo1);
