@@ -111,6 +111,8 @@ click_design() {
 # accessible tree there even with no screen reader running: tests need no desktop session (CI runs
 # as root, with none).
 start_accessibility_bus() {
+    [ -x /usr/libexec/at-spi-bus-launcher ] && command -v dbus-daemon >/dev/null ||
+        fail "dbus and at-spi2-core are needed (scripts/setup.sh installs them)"
     dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 >"$E2E_TMP/bus" ||
         fail "the session bus did not start"
     export DBUS_SESSION_BUS_ADDRESS
