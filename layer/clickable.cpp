@@ -17,6 +17,8 @@ bool ClickTracker::Release(const QMouseEvent& e, const QWidget& over) {
 void PaintWhite(QWidget* w) {
     QPalette p = w->palette();
     p.setColor(QPalette::Window, Qt::white);
+    // The text colour goes with the forced background, or a dark theme writes white on white.
+    p.setColor(QPalette::WindowText, Qt::black);
     w->setPalette(p);
     w->setAutoFillBackground(true);
 }
@@ -29,48 +31,56 @@ Panel::Panel(QWidget* parent, Bevel bevel) : QFrame(parent), bevel_(bevel) {
     PaintWhite(this);
 }
 
-void Panel::setCaption(const QString& text, Qt::Alignment alignment) {
+void Panel::paintEvent(QPaintEvent* e) {
+    QFrame::paintEvent(e);
+    if (bevel_ != Bevel::Raised)
+        return;
+    // Lit from the top left, whatever the style: a white edge there, a grey one below and right.
+    QPainter p(this);
+    const QRect r = rect(); // right() and bottom() are the last pixels inside
+    p.setPen(Qt::white);
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(QColor(0xA0, 0xA0, 0xA0));
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+}
+
+PanelButton::PanelButton(QWidget* parent) : QAbstractButton(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    // A panel, not a button face: its window colours, not the theme's button colours.
+    setBackgroundRole(QPalette::Window);
+    setForegroundRole(QPalette::WindowText);
+    PaintWhite(this);
+}
+
+void PanelButton::setCaption(const QString& text, Qt::Alignment alignment) {
     caption_ = text;
     alignment_ = alignment;
     update();
 }
 
-void Panel::paintEvent(QPaintEvent* e) {
-    QFrame::paintEvent(e);
-    QPainter p(this);
-    if (bevel_ == Bevel::Raised) {
-        // Lit from the top left, whatever the style: a white edge there, a grey one below and right.
-        const QRect r = rect(); // right() and bottom() are the last pixels inside
-        p.setPen(Qt::white);
-        p.drawLine(r.topLeft(), r.topRight());
-        p.drawLine(r.topLeft(), r.bottomLeft());
-        p.setPen(QColor(0xA0, 0xA0, 0xA0));
-        p.drawLine(r.bottomLeft(), r.bottomRight());
-        p.drawLine(r.topRight(), r.bottomRight());
-    }
+void PanelButton::paintEvent(QPaintEvent*) {
     if (caption_.isEmpty())
         return;
+    QPainter p(this);
     p.setFont(font());
     p.setPen(palette().color(QPalette::WindowText));
     p.drawText(contentsRect(), static_cast<int>(alignment_ | Qt::AlignVCenter), caption_);
 }
 
-void Panel::mousePressEvent(QMouseEvent* e) {
-    click_.Press(*e);
-}
-
-void Panel::mouseReleaseEvent(QMouseEvent* e) {
-    if (click_.Release(*e, *this))
-        emit clicked();
-}
-
-void Panel::mouseDoubleClickEvent(QMouseEvent* e) {
+// Qt would take the second press of a double click as a new press, and so a second click.
+void PanelButton::mouseDoubleClickEvent(QMouseEvent* e) {
     e->accept();
 }
 
 Label::Label(QWidget* parent, const QString& text, int left, int top, const QFont& font, const QColor& color)
-    : QLabel(text, parent) {
+    : Label(parent, text, left, top, color) {
     setFont(font);
+    adjustSize();
+}
+
+Label::Label(QWidget* parent, const QString& text, int left, int top, const QColor& color) : QLabel(text, parent) {
     QPalette p = palette();
     p.setColor(QPalette::WindowText, color);
     setPalette(p);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QFrame>
 #include <QLabel>
@@ -18,7 +19,7 @@ private:
     bool armed_ = false;
 };
 
-// A panel: a flat or bevelled frame, optionally with a caption of its own, that can be clicked.
+// A panel: a flat or bevelled frame that holds other controls. It is not clicked itself.
 class Panel : public QFrame {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Panel)
@@ -27,23 +28,34 @@ public:
     enum class Bevel { None, Raised };
     explicit Panel(QWidget* parent, Bevel bevel = Bevel::None);
 
-    void setCaption(const QString& text, Qt::Alignment alignment = Qt::AlignCenter);
-    const QString& caption() const { return caption_; }
-
-signals:
-    void clicked();
-
 protected:
     void paintEvent(QPaintEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
     Bevel bevel_;
+};
+
+// A flat white panel that runs a command when clicked, optionally with a caption of its own. It
+// never takes the focus and looks the same pressed or not; to assistive technologies it is a push
+// button, named by setAccessibleName, whose press action clicks it. A click is a left press and
+// release over it; a double click clicks once.
+class PanelButton : public QAbstractButton {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PanelButton)
+
+public:
+    explicit PanelButton(QWidget* parent);
+
+    void setCaption(const QString& text, Qt::Alignment alignment = Qt::AlignCenter);
+    const QString& caption() const { return caption_; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
     QString caption_;
     Qt::Alignment alignment_ = Qt::AlignCenter;
-    ClickTracker click_;
 };
 
 // A text label that can be clicked. With autoSize it takes the size of its text, also after the
@@ -55,6 +67,8 @@ class Label : public QLabel {
 public:
     Label(QWidget* parent, const QString& text, int left, int top, const QFont& font,
           const QColor& color = QColor(Qt::black));
+    // A label in the font of the window it stands in.
+    Label(QWidget* parent, const QString& text, int left, int top, const QColor& color = QColor(Qt::black));
     // A label of fixed size instead, word-wrapped.
     void setFixedArea(int width, int height, bool wordWrap);
 
@@ -74,5 +88,5 @@ private:
 // wide as the font draws it, and the widgets in `then` move along by as much.
 void FollowInitial(const QLabel* initial, QLabel* rest, std::initializer_list<QWidget*> then = {});
 
-// White, the window colour of every Ardivo window.
+// White, the window colour of every Ardivo window, with black text on it whatever the theme.
 void PaintWhite(QWidget* w);

@@ -57,14 +57,14 @@ void Scaling::Apply(QWidget* window, int designClientWidth, int designClientHeig
             }
         }
     }
-    // Labels that size themselves do so again in their scaled font.
-    for (QLabel* label : window->findChildren<QLabel*>())
-        if (label->property("autoSize").toBool())
-            label->adjustSize();
     QFont f = window->font();
     f.setFamily(windowFont_.family());
     f.setPixelSize(windowFont_.pixelSize());
     // Children with fonts of their own keep them; the rest inherit the rescaled window font.
     window->setFont(f);
+    // Labels that size themselves do so again in their scaled font, their own or the window's.
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (label->property("autoSize").toBool())
+            label->adjustSize();
     window->setFixedSize(self(designClientWidth), self(designClientHeight));
 }

@@ -10,6 +10,7 @@ packages=(
     fonts-liberation2 fonts-dejavu-core
     clang libclang-rt-14-dev
     desktop-file-utils appstream dpkg-dev file
+    at-spi2-core python3-pyatspi dbus lintian
 )
 
 missing=()

@@ -56,6 +56,7 @@ TfCodificador::TfCodificador(QWidget* parent)
     // Closing it only hides it; it never ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
     PaintWhite(this);
+    setAccessibleName(QStringLiteral("Codificar ou decodificar texto"));
 
     // The frame is drawn under everything else, over the whole client area.
     Shape1 = new Retangulo(this, 2);
@@ -102,6 +103,9 @@ TfCodificador::TfCodificador(QWidget* parent)
     const Scaling scaling =
         Scaling::ForScreen({QStringLiteral("MS Sans Serif"), 11}, kDesign96, QGuiApplication::primaryScreen());
     scaling.Apply(this, 246, 235);
+    // The style sheet that draws '*' cuts the fields off from the dialog's font: they take it here.
+    for (QLineEdit* senha : {txtCodificar, txtDecodificar})
+        senha->setFont(font());
     if (const QScreen* s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
 }
@@ -126,7 +130,10 @@ Panel* TfCodificador::Modo(const QString& titulo, const QString& instrucoes, Lab
     senha->setMaxLength(std::numeric_limits<int>::max());
     QPalette p = senha->palette();
     p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::Text, Qt::black); // the asterisks stay visible under a dark theme
     senha->setPalette(p);
+    senha->setAccessibleName(QStringLiteral("Senha para ") + legenda.toLower());
+    lblSenha->setBuddy(senha);
 
     botao = Botao(panel, legenda, 67, 142);
     connect(botao, &QPushButton::clicked, this, Handler(this, clique));

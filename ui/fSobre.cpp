@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 
+#include <algorithm>
 #include <utility>
 
 TfrmSobre* frmSobre = nullptr;
@@ -68,10 +69,24 @@ QPlainTextEdit* ReadOnlyMemo(QWidget* parent, const QString& objectName, const Q
     return memo;
 }
 
+// The window's font does not shrink in step with the layout on every screen: a fixed-size label
+// whose words no longer fit widens, then grows taller, rather than lose its last line, but never
+// past rightLimit or bottomLimit, where the next controls begin.
+void FitText(QLabel* label, int rightLimit, int bottomLimit) {
+    const int widest = std::max(label->width(), rightLimit - label->x());
+    int width = label->width();
+    while (width < widest && label->heightForWidth(width) > label->height())
+        ++width;
+    const int tallest = std::max(label->height(), bottomLimit - label->y());
+    label->resize(width, std::clamp(label->heightForWidth(width), label->height(), tallest));
+}
+
 } // namespace
 
+// A dialog-type window, so that the window system makes it its owner's transient (X11 marks only
+// dialogs, tools and popups so); it still has its title bar, system menu and minimize button.
 TfrmSobre::TfrmSobre(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmSobre"));
     setWindowTitle(QStringLiteral(u"Créditos"));
@@ -83,22 +98,23 @@ TfrmSobre::TfrmSobre(QWidget* parent)
     Label1 = new Label(this, QStringLiteral("a"), 9, 1, DesignFont(kArial, 40, true), Qt::red);
     Label2 = new Label(this, QStringLiteral("rdivo"), 18, 12, DesignFont(kArial, 27, true));
 
-    Label10 = new Label(this, QStringLiteral("Sobre o ardivo:"), 16, 48, DesignFont(kArial, 13));
+    // The plain labels have no font of their own: they show the window's.
+    Label10 = new Label(this, QStringLiteral("Sobre o ardivo:"), 16, 48);
     Memo1 = ReadOnlyMemo(this, QStringLiteral("Memo1"), kAvisoDoPrograma);
     Memo1->setGeometry(15, 72, 202, 137);
 
-    Label7 = new Label(this, QStringLiteral("Sobre a "), 272, 48, DesignFont(kArial, 13));
+    Label7 = new Label(this, QStringLiteral("Sobre a "), 272, 48);
     Label8 = new Label(this, QStringLiteral("v"), 329, 41, DesignFont(kArial, 20, true), Qt::red);
     Label9 = new Label(this, QStringLiteral("arnel"), 334, 48, DesignFont(kArial, 13, true));
-    Label11 = new Label(this, kSite, 376, 48, DesignFont(kArial, 13));
+    Label11 = new Label(this, kSite, 376, 48);
     Memo2 = ReadOnlyMemo(this, QStringLiteral("Memo2"), kSobreVarnel);
     Memo2->setGeometry(272, 72, 313, 137);
 
-    Label3 = new Label(this, QStringLiteral("Autor: Equipe Ardivo"), 16, 216, DesignFont(kArial, 13));
-    Label4 = new Label(this, QStringLiteral("E-mail: equipe@varnel.test"), 16, 240, DesignFont(kArial, 13));
-    Label12 = new Label(this, QStringLiteral("Equipe varnel: contato@varnel.test"), 272, 216, DesignFont(kArial, 13));
-    Label5 = new Label(this, QStringLiteral(u"Este programa pode ser baixado gratuítamente no site da varnel."), 16,
-                       264, DesignFont(kArial, 13));
+    Label3 = new Label(this, QStringLiteral("Autor: Equipe Ardivo"), 16, 216);
+    Label4 = new Label(this, QStringLiteral("E-mail: equipe@varnel.test"), 16, 240);
+    Label12 = new Label(this, QStringLiteral("Equipe varnel: contato@varnel.test"), 272, 216);
+    Label5 =
+        new Label(this, QStringLiteral(u"Este programa pode ser baixado gratuítamente no site da varnel."), 16, 264);
     Label5->setFixedArea(201, 33, true);
     Label6 = new Label(this, kSite, 16, 304, DesignFont(kArial, 27, true));
 
@@ -109,6 +125,13 @@ TfrmSobre::TfrmSobre(QWidget* parent)
     cmdfechar->setFocusPolicy(Qt::StrongFocus); // a click gives it the focus, kept for the next showing
     cmdfechar->installEventFilter(this);
     connect(cmdfechar, &QPushButton::clicked, this, Handler(this, &TfrmSobre::cmdfecharClick));
+
+    // Names for screen readers; the headings name the memos they stand over.
+    Memo1->setAccessibleName(QStringLiteral("Sobre o ardivo"));
+    Memo2->setAccessibleName(QStringLiteral("Sobre a varnel"));
+    Label10->setBuddy(Memo1);
+    cmdfechar->setAccessibleName(QStringLiteral("Ok"));
+    cmdfechar->setAccessibleDescription(QStringLiteral("Fecha os créditos"));
 
     const std::pair<QWidget*, const char*> names[] = {
         {Label1, "Label1"}, {Label2, "Label2"},   {Label10, "Label10"}, {Label7, "Label7"},
@@ -125,6 +148,8 @@ TfrmSobre::TfrmSobre(QWidget* parent)
     Scaling::ForScreen({kArial, 13}, kDesign120, screen).Apply(this, 592, 338);
     FollowInitial(Label1, Label2);
     FollowInitial(Label8, Label9, {Label11});
+    // As much room before the right column as the label keeps from the window's left edge.
+    FitText(Label5, Memo2->x() - Label5->x(), Label6->y());
     // A TAB indents a paragraph by four average characters of the scaled font.
     Memo1->setTabStopDistance(4 * QFontMetricsF(Memo1->font()).averageCharWidth());
     if (screen)

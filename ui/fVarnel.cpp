@@ -7,10 +7,14 @@
 #include "scaling.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMimeData>
 #include <QScreen>
+#include <QTimer>
+#include <QUrl>
 
 #include "editor_text.h"
 
@@ -39,19 +43,21 @@ TfrmArdivo::TfrmArdivo(QWidget* parent)
     // Banner: where the program was downloaded from.
     Panel1 = new Panel(this, Panel::Bevel::Raised);
     Panel1->setGeometry(0, 0, 532, 41);
-    Panel9 = new Panel(Panel1);
+    Panel9 = new PanelButton(Panel1);
     Panel9->setGeometry(1, 1, 118, 39);
     Panel9->setFont(DesignFont(kArial, 20, true));
     Panel9->setCaption(QStringLiteral("Baixado em"), Qt::AlignRight);
     Panel9->setCursor(Qt::PointingHandCursor);
+    Panel9->setAccessibleName(QStringLiteral("Créditos"));
     Panel2 = new Panel(Panel1);
     Panel2->setGeometry(119, 1, 197, 39);
     Panel2->setCursor(Qt::PointingHandCursor);
     Label15 = new Label(Panel2, QStringLiteral("http://"), 10, 7, DesignFont(kArial, 20, true));
     Label1 = new Label(Panel2, QStringLiteral("v"), 69, 2, DesignFont(kArial, 27, true), Qt::red);
     Label2 = new Label(Panel2, QStringLiteral("arnel.test"), 76, 7, DesignFont(kArial, 20, true));
+    Panel9->setAccessibleDescription(QStringLiteral("Baixado em ") + Label15->text() + Label1->text() + Label2->text());
     Label1->raise(); // the red letter is drawn over the host name's left edge
-    connect(Panel9, &Panel::clicked, this, Handler(this, &TfrmArdivo::Panel9Click));
+    connect(Panel9, &PanelButton::clicked, this, Handler(this, &TfrmArdivo::Panel9Click));
     connect(Label15, &Label::clicked, this, Handler(this, &TfrmArdivo::Label15Click));
     connect(Label2, &Label::clicked, this, Handler(this, &TfrmArdivo::Label2Click));
 
@@ -60,6 +66,9 @@ TfrmArdivo::TfrmArdivo(QWidget* parent)
     txtTexto->setGeometry(10, 50, 395, 335);
     txtTexto->setFont(DesignFont(kArial, 17));
     txtTexto->setFrameStyle(QFrame::Box | QFrame::Plain);
+    txtTexto->setAccessibleName(QStringLiteral("Texto"));
+    // A file dragged from the desktop is opened, not pasted as its address.
+    txtTexto->viewport()->installEventFilter(this);
 
     Panel3 =
         Command(414, 59, 109, 41, QStringLiteral("N"), QStringLiteral("ovo"), Label3, Label4, &TfrmArdivo::Panel3Click);
@@ -93,15 +102,16 @@ void TfrmArdivo::AlignBanner() {
     FollowInitial(Label1, Label2);
 }
 
-Panel* TfrmArdivo::Command(int left, int top, int width, int height, const QString& initial, const QString& rest,
-                           Label*& initialLabel, Label*& restLabel, void (TfrmArdivo::*handler)()) {
-    auto* panel = new Panel(this);
+PanelButton* TfrmArdivo::Command(int left, int top, int width, int height, const QString& initial, const QString& rest,
+                                 Label*& initialLabel, Label*& restLabel, void (TfrmArdivo::*handler)()) {
+    auto* panel = new PanelButton(this);
     panel->setGeometry(left, top, width, height);
     panel->setCursor(Qt::PointingHandCursor);
+    panel->setAccessibleName(initial + rest);
     initialLabel = new Label(panel, initial, 6, 5, DesignFont(kArial, 27, true), Qt::red);
     restLabel = new Label(panel, rest, 25, 10, DesignFont(kArial, 17, true));
     const auto run = Handler(this, handler);
-    connect(panel, &Panel::clicked, this, run);
+    connect(panel, &PanelButton::clicked, this, run);
     connect(initialLabel, &Label::clicked, this, run);
     connect(restLabel, &Label::clicked, this, run);
     return panel;
@@ -111,9 +121,13 @@ void TfrmArdivo::Panel3Click() {
     txtTexto->Clear();
 }
 
+void TfrmArdivo::AbrirArquivo(const std::string& nomeLocal) {
+    txtTexto->SetText(editor_text::LoadFile(nomeLocal));
+}
+
 void TfrmArdivo::Panel5Click() {
     if (OpenDialog1.Execute())
-        txtTexto->SetText(editor_text::LoadFile(LocalName(OpenDialog1.FileName())));
+        AbrirArquivo(LocalName(OpenDialog1.FileName()));
 }
 
 void TfrmArdivo::Panel4Click() {
@@ -146,6 +160,66 @@ void TfrmArdivo::Label15Click() {
 }
 void TfrmArdivo::Label2Click() {
     frmSobre->Mostrar();
+}
+
+namespace {
+
+// The local files a drag carries; empty when it carries anything else, such as text or a web
+// address, which the editor takes as text.
+QStringList DraggedFiles(const QMimeData* data) {
+    QStringList files;
+    if (data == nullptr || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        files << url.toLocalFile();
+    }
+    return files;
+}
+
+} // namespace
+
+bool TfrmArdivo::eventFilter(QObject* watched, QEvent* e) {
+    if (watched != txtTexto->viewport())
+        return QWidget::eventFilter(watched, e);
+    switch (e->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(e);
+        const QStringList files = DraggedFiles(drag->mimeData());
+        if (files.isEmpty())
+            break;
+        // One file is opened; several are refused rather than pasted as their addresses.
+        if (files.size() == 1) {
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+        } else {
+            drag->ignore();
+        }
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(e);
+        const QStringList files = DraggedFiles(drop->mimeData());
+        if (files.isEmpty())
+            break;
+        if (files.size() != 1) {
+            drop->ignore();
+            return true;
+        }
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        // Opened once the drop is over, so that an error box does not hold up the program the file
+        // came from.
+        QTimer::singleShot(0, this,
+                           [this, nome = LocalName(files.front())] { RunHandler([&] { AbrirArquivo(nome); }); });
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 // Closing the main window ends the program normally, even while the other windows are shown.

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <string>
+
 // The main window: the banner, the editor and the column of commands.
 class TfrmArdivo : public QWidget {
     Q_OBJECT
@@ -16,7 +18,7 @@ public:
 
     // Banner
     Panel* Panel1;
-    Panel* Panel9;
+    PanelButton* Panel9;
     Panel* Panel2;
     Label* Label15;
     Label* Label1;
@@ -25,27 +27,31 @@ public:
     Memo* txtTexto;
 
     // Commands: New, Open, Save, Encode, Decode, Quit
-    Panel* Panel3;
+    PanelButton* Panel3;
     Label* Label3;
     Label* Label4;
-    Panel* Panel5;
+    PanelButton* Panel5;
     Label* Label7;
     Label* Label8;
-    Panel* Panel4;
+    PanelButton* Panel4;
     Label* Label5;
     Label* Label6;
-    Panel* Panel6;
+    PanelButton* Panel6;
     Label* Label9;
     Label* Label10;
-    Panel* Panel7;
+    PanelButton* Panel7;
     Label* Label11;
     Label* Label12;
-    Panel* Panel8;
+    PanelButton* Panel8;
     Label* Label13;
     Label* Label14;
 
     FileDialog OpenDialog1;
     FileDialog SaveDialog1;
+
+    // Loads the named file into the editor, as Open does once its dialog is confirmed; a failure
+    // throws the error the error box shows. The name is in the file system's own bytes.
+    void AbrirArquivo(const std::string& nomeLocal);
 
     void Panel3Click();
     void Panel5Click();
@@ -62,8 +68,9 @@ protected:
 
 private:
     void AlignBanner();
-    Panel* Command(int left, int top, int width, int height, const QString& initial, const QString& rest,
-                   Label*& initialLabel, Label*& restLabel, void (TfrmArdivo::*handler)());
+    PanelButton* Command(int left, int top, int width, int height, const QString& initial, const QString& rest,
+                         Label*& initialLabel, Label*& restLabel, void (TfrmArdivo::*handler)());
+    bool eventFilter(QObject* watched, QEvent* e) override;
 };
 
 extern TfrmArdivo* frmArdivo;

@@ -7,7 +7,9 @@
 void CreateForms() {
     frmArdivo = new TfrmArdivo;
     fCodificador = new TfCodificador;
-    frmSobre = new TfrmSobre;
+    // Owned by the main window, the credits window is its transient: no taskbar entry of its own,
+    // and it is minimized and restored with it.
+    frmSobre = new TfrmSobre(frmArdivo);
 }
 
 void DestroyForms() {

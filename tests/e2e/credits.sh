@@ -22,6 +22,24 @@ actions=$(xprop -id "$credits" _NET_WM_ALLOWED_ACTIONS)
 [[ $actions == *_NET_WM_ACTION_MINIMIZE* ]] || fail "the credits window cannot be minimized"
 [[ $actions != *_NET_WM_ACTION_MAXIMIZE* ]] || fail "the credits window can be maximized"
 
+# It belongs to the main window: no taskbar entry of its own, minimized and restored with it.
+[[ $(xprop -id "$credits" WM_TRANSIENT_FOR) == *"# $(printf '0x%x' "$main")" ]] ||
+    fail "the credits window is not the main window's transient: $(xprop -id "$credits" WM_TRANSIENT_FOR)"
+map_state() { xwininfo -id "$1" | sed -n 's/^ *Map State: *//p'; }
+wait_map_state() {
+    local i
+    for i in $(seq 100); do
+        [ "$(map_state "$1")" = "$2" ] && return 0
+        sleep 0.1
+    done
+    fail "window $1 is $(map_state "$1"), not $2"
+}
+xdotool windowminimize "$main"
+wait_map_state "$credits" IsUnMapped
+wmctrl -i -a "$main"
+wait_map_state "$main" IsViewable
+wait_map_state "$credits" IsViewable
+
 # Ok (design 510,304 75x25) hides it; the window still exists, only unmapped.
 click_design "$credits" 547 316 592 338
 wait_window_gone "Créditos"

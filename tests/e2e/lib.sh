@@ -106,3 +106,19 @@ click_design() {
     xdotool mousemove --sync "$x" "$y" click 1
     sleep 0.3
 }
+
+# Starts a private session bus and the accessibility bus on it, and has Qt programs publish their
+# accessible tree there even with no screen reader running: tests need no desktop session (CI runs
+# as root, with none).
+start_accessibility_bus() {
+    [ -x /usr/libexec/at-spi-bus-launcher ] && command -v dbus-daemon >/dev/null ||
+        fail "dbus and at-spi2-core are needed (scripts/setup.sh installs them)"
+    dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 >"$E2E_TMP/bus" ||
+        fail "the session bus did not start"
+    export DBUS_SESSION_BUS_ADDRESS
+    DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$E2E_TMP/bus")
+    E2E_PIDS+=("$(sed -n 2p "$E2E_TMP/bus")")
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$E2E_TMP/at-spi.log" 2>&1 &
+    E2E_PIDS+=($!)
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}

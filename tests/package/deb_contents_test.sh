@@ -40,6 +40,8 @@ expected=(
     "usr/share/metainfo/$id.metainfo.xml"
     "usr/share/icons/hicolor/scalable/apps/$id.svg"
     usr/share/doc/ardivo/copyright
+    usr/share/doc/ardivo/changelog.gz
+    usr/share/man/man1/ardivo.1.gz
 )
 for size in "${sizes[@]}"; do
     expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$id.png")

@@ -36,12 +36,12 @@ appstreamcli validate --no-net --strict --pedantic --explain "$metainfo" || fail
 
 key() { sed -n "s/^$1=//p" "$desktop" | head -n 1; }
 
-# The menu starts the program through Exec: it must reach the installed binary, with no file argument, since the
-# program opens no file handed to it.
+# The menu starts the program through Exec: it must reach the installed binary and hand it one file, which is what the
+# program opens; file managers offer it under "Abrir com" for plain text.
 exec_line=$(key Exec)
-[[ $exec_line != *%* ]] || fail "Exec passes arguments: $exec_line"
+[ "$exec_line" = "ardivo %f" ] || fail "Exec is '$exec_line', not 'ardivo %f'"
 [ -x "$usr/bin/${exec_line%% *}" ] || fail "Exec names no installed program: $exec_line"
-[ -z "$(key MimeType)" ] || fail "MimeType offers files to a program that cannot open them"
+[ "$(key MimeType)" = "text/plain;" ] || fail "MimeType is '$(key MimeType)', not 'text/plain;'"
 
 # The metainfo must point at this desktop entry and this binary, or software centres show a program they cannot run.
 launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")

@@ -672,6 +672,9 @@ private slots:
         QCOMPARE(field->palette().color(QPalette::Base), QColor(Qt::white));
         QCOMPARE(field->echoMode(), QLineEdit::Password);
         QCOMPARE(fCodificador->btnCancelar->text(), QStringLiteral("Fechar"));
+        // The field shows the dialog's font, not the application's.
+        QCOMPARE(field->font().family(), fCodificador->font().family());
+        QCOMPARE(field->font().pixelSize(), fCodificador->font().pixelSize());
 
         // Every character shows as '*', and there is no length limit.
         Open(mode);

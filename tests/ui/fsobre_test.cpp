@@ -97,7 +97,8 @@ void CreditsWindowTest::cleanup() {
 
 void CreditsWindowTest::ShowCreditsActive() {
     frmSobre->Mostrar();
-    QVERIFY(QTest::qWaitForWindowActive(frmSobre));
+    // Not qWaitForWindowActive: a transient window counts as active while its owner is.
+    QTRY_COMPARE(QApplication::activeWindow(), frmSobre);
 }
 
 void CreditsWindowTest::bannerClick_showsCreditsOnlyFromItsClickableParts_data() {
@@ -361,6 +362,9 @@ void CreditsWindowTest::window_isFixedWhiteOnTopWithItsOwnIcon() {
 
     // Centred on the screen when first shown, give or take the window frame.
     frmSobre->Mostrar();
+    // Owned by the main window, as its transient, yet not modal.
+    QCOMPARE(frmSobre->windowHandle()->transientParent(), frmArdivo->windowHandle());
+    QVERIFY(!frmSobre->isModal());
     const QPoint off = frmSobre->geometry().center() - frmSobre->screen()->availableGeometry().center();
     const QSize frame = frmSobre->frameGeometry().size() - frmSobre->size();
     QVERIFY2(qAbs(off.x()) <= frame.width() + 1 && qAbs(off.y()) <= frame.height() + 1,
@@ -375,17 +379,17 @@ void CreditsWindowTest::layout_placesEveryControlAtItsScaledDesignPosition_data(
     QTest::addColumn<bool>("red");
     QTest::newRow("Label1") << "Label1" << QRect(9, 1, 0, 0) << 40 << true << true;
     QTest::newRow("Label2") << "Label2" << QRect(18, 12, 0, 0) << 27 << true << false;
-    QTest::newRow("Label10") << "Label10" << QRect(16, 48, 0, 0) << 13 << false << false;
+    QTest::newRow("Label10") << "Label10" << QRect(16, 48, 0, 0) << 0 << false << false;
     QTest::newRow("Memo1") << "Memo1" << QRect(15, 72, 202, 137) << 0 << false << false;
-    QTest::newRow("Label7") << "Label7" << QRect(272, 48, 0, 0) << 13 << false << false;
+    QTest::newRow("Label7") << "Label7" << QRect(272, 48, 0, 0) << 0 << false << false;
     QTest::newRow("Label8") << "Label8" << QRect(329, 41, 0, 0) << 20 << true << true;
     QTest::newRow("Label9") << "Label9" << QRect(334, 48, 0, 0) << 13 << true << false;
-    QTest::newRow("Label11") << "Label11" << QRect(376, 48, 0, 0) << 13 << false << false;
+    QTest::newRow("Label11") << "Label11" << QRect(376, 48, 0, 0) << 0 << false << false;
     QTest::newRow("Memo2") << "Memo2" << QRect(272, 72, 313, 137) << 0 << false << false;
-    QTest::newRow("Label3") << "Label3" << QRect(16, 216, 0, 0) << 13 << false << false;
-    QTest::newRow("Label4") << "Label4" << QRect(16, 240, 0, 0) << 13 << false << false;
-    QTest::newRow("Label12") << "Label12" << QRect(272, 216, 0, 0) << 13 << false << false;
-    QTest::newRow("Label5") << "Label5" << QRect(16, 264, 201, 33) << 13 << false << false;
+    QTest::newRow("Label3") << "Label3" << QRect(16, 216, 0, 0) << 0 << false << false;
+    QTest::newRow("Label4") << "Label4" << QRect(16, 240, 0, 0) << 0 << false << false;
+    QTest::newRow("Label12") << "Label12" << QRect(272, 216, 0, 0) << 0 << false << false;
+    QTest::newRow("Label5") << "Label5" << QRect(16, 264, 201, 33) << 0 << false << false;
     QTest::newRow("Label6") << "Label6" << QRect(16, 304, 0, 0) << 27 << true << false;
     QTest::newRow("cmdfechar") << "cmdfechar" << QRect(510, 304, 75, 25) << 0 << false << false;
 }
@@ -408,9 +412,14 @@ void CreditsWindowTest::layout_placesEveryControlAtItsScaledDesignPosition() {
     else if (name == QLatin1String("Label11"))
         x += frmSobre->Label9->x() - s(334);
     QCOMPARE(w->pos(), QPoint(x, s(design.y())));
-    if (design.width() > 0)
+    if (name == QLatin1String("Label5")) {
+        // Enlarged where the window font needs it, but never into the right column or the address.
+        QVERIFY(w->width() >= s(design.width()) && w->height() >= s(design.height()));
+        QVERIFY(w->geometry().right() < frmSobre->Memo2->x());
+        QVERIFY(w->geometry().bottom() < frmSobre->Label6->y());
+    } else if (design.width() > 0) {
         QCOMPARE(w->size(), QSize(s(design.width()), s(design.height())));
-    else
+    } else if (design.width() == 0)
         QVERIFY2(w->width() >= w->sizeHint().width() && w->height() >= w->sizeHint().height(),
                  "a label sized by its text shows all of it in its scaled font");
     QVERIFY2(frmSobre->rect().contains(w->geometry()), "inside the client area");

@@ -1,5 +1,6 @@
 // The main window: its commands, each reached through the panel and both of its labels, and the
 // failures of opening and saving.
+#include "accessible_windows.h"
 #include "editor_text.h"
 #include "fCode.h"
 #include "fSobre.h"
@@ -8,15 +9,36 @@
 #include "scaling.h"
 #include "widget_test.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
 
-QWidget* Part(Panel* panel, Label* initial, Label* rest, int which) {
+QAccessibleInterface* Accessible(QObject* o) {
+    return QAccessible::queryAccessibleInterface(o);
+}
+
+// Drags data over the editor and drops it at its top left, as a file manager or another program
+// would. Returns whether the editor took the drop.
+bool DropOnEditor(QMimeData* data) {
+    QWidget* viewport = frmArdivo->txtTexto->viewport();
+    const QPoint at(5, 5);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), enter.dropAction(), data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    return drop.isAccepted();
+}
+
+QWidget* Part(PanelButton* panel, Label* initial, Label* rest, int which) {
     return which == 0 ? static_cast<QWidget*>(panel) : which == 1 ? static_cast<QWidget*>(initial) : rest;
 }
 
@@ -32,6 +54,7 @@ class MainWindowTest : public QObject {
     static std::string text() { return frmArdivo->txtTexto->Text(); }
 
 private slots:
+    void initTestCase() { InstallAccessibleRoles(); }
     void init() {
         fixture = std::make_unique<FormsFixture>();
         dir = std::make_unique<QTemporaryDir>();
@@ -221,6 +244,123 @@ private slots:
         QTest::mouseClick(frmArdivo->Label4, Qt::LeftButton);
         QCOMPARE(text(), std::string());
         QVERIFY(fixture->boxes().shown().empty());
+    }
+
+    // Screen readers find every command as a push button named by its word, whose press action
+    // runs it; the banner's link is the button "Créditos".
+    void accessibility_commandsArePushButtonsWithPressAction_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"Novo", "Abrir", "Salvar", "Codificar", "Decodificar", "Sair", "Créditos"})
+            QTest::newRow(name) << QString::fromUtf8(name);
+    }
+    void accessibility_commandsArePushButtonsWithPressAction() {
+        QFETCH(QString, name);
+        auto* f = frmArdivo;
+        PanelButton* const buttons[] = {f->Panel3, f->Panel5, f->Panel4, f->Panel6, f->Panel7, f->Panel8, f->Panel9};
+        PanelButton* button = nullptr;
+        for (PanelButton* b : buttons)
+            if (Accessible(b)->text(QAccessible::Name) == name)
+                button = b;
+        QVERIFY2(button, "no control carries the name");
+        QAccessibleInterface* iface = Accessible(button);
+        QCOMPARE(iface->role(), QAccessible::Button);
+        QVERIFY(!iface->state().focusable);
+        QVERIFY(iface->actionInterface());
+        QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+        f->txtTexto->SetText("texto");
+        WriteBytes(path("a.txt"), "aberto");
+        FileDialog::SetNextAnswer(path(name == QLatin1String("Abrir") ? "a.txt" : "salvo.txt"));
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        if (name == QLatin1String("Novo"))
+            QTRY_COMPARE(text(), std::string());
+        else if (name == QLatin1String("Abrir"))
+            QTRY_COMPARE(text(), std::string("aberto"));
+        else if (name == QLatin1String("Salvar"))
+            QTRY_COMPARE(ReadBytes(path("salvo.txt")), std::string("texto"));
+        else if (name == QLatin1String("Codificar"))
+            QTRY_VERIFY(fCodificador->isVisible() && fCodificador->pnlCodificar->isVisible());
+        else if (name == QLatin1String("Decodificar"))
+            QTRY_VERIFY(fCodificador->isVisible() && fCodificador->pnlDecodificar->isVisible());
+        else if (name == QLatin1String("Sair"))
+            QTRY_COMPARE(fixture->ends(), std::vector<int>{1});
+        else
+            QTRY_VERIFY(frmSobre->isVisible());
+        QVERIFY(fixture->boxes().shown().empty());
+    }
+
+    // The controls a screen reader lands on are named; each "Senha:" label points to its field.
+    void accessibility_controlsAreNamed() {
+        const std::pair<QWidget*, const char*> named[] = {
+            {frmArdivo->txtTexto, "Texto"},
+            {fCodificador, "Codificar ou decodificar texto"},
+            {fCodificador->txtCodificar, "Senha para codificar"},
+            {fCodificador->txtDecodificar, "Senha para decodificar"},
+            {frmSobre->Memo1, "Sobre o ardivo"},
+            {frmSobre->Memo2, "Sobre a varnel"},
+            {frmSobre->cmdfechar, "Ok"},
+        };
+        for (const auto& [widget, name] : named)
+            QCOMPARE(Accessible(widget)->text(QAccessible::Name), QString::fromUtf8(name));
+        QCOMPARE(Accessible(frmArdivo->txtTexto)->role(), QAccessible::EditableText);
+        // The windows are windows, so that a screen reader announces them as they come up.
+        QCOMPARE(Accessible(frmArdivo)->role(), QAccessible::Window);
+        QCOMPARE(Accessible(frmArdivo)->text(QAccessible::Name), QStringLiteral("Ardivo"));
+        QCOMPARE(Accessible(frmSobre)->role(), QAccessible::Dialog);
+        QCOMPARE(Accessible(frmSobre)->text(QAccessible::Name), QStringLiteral("Créditos"));
+        QCOMPARE(Accessible(fCodificador)->role(), QAccessible::Dialog);
+        QCOMPARE(Accessible(frmArdivo->Panel1)->role(), QAccessible::Pane); // a plain panel is no window
+        QCOMPARE(fCodificador->Label3->buddy(), fCodificador->txtCodificar);
+        QCOMPARE(fCodificador->Label6->buddy(), fCodificador->txtDecodificar);
+        QCOMPARE(frmSobre->Label10->buddy(), frmSobre->Memo1);
+    }
+
+    // A file dropped on the editor is opened as Open opens it; text still goes in as text.
+    void drop_fileOpensItTextInserts_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("one local file") << "file" << true << QByteArray("do\r\narquivo\xFF") << QString();
+        QTest::newRow("missing file") << "missing" << true << QByteArray("fica")
+                                      << QStringLiteral("Cannot open file %1.");
+        QTest::newRow("two files") << "two files" << false << QByteArray("fica") << QString();
+        QTest::newRow("dragged text") << "text" << true << QByteArray("novofica") << QString();
+        QTest::newRow("web address") << "web" << true << QByteArray("http://varnel.test/fica") << QString();
+    }
+    void drop_fileOpensItTextInserts() {
+        QFETCH(QString, what);
+        QFETCH(bool, taken);
+        QFETCH(QByteArray, after);
+        QFETCH(QString, error);
+        WriteBytes(path("solto.txt"), "do\r\narquivo\xFF");
+        frmArdivo->txtTexto->SetText("fica");
+        frmArdivo->txtTexto->moveCursor(QTextCursor::Start);
+
+        QMimeData data;
+        const QString missing = path("falta.txt");
+        if (what == QLatin1String("file"))
+            data.setUrls({QUrl::fromLocalFile(path("solto.txt"))});
+        else if (what == QLatin1String("missing"))
+            data.setUrls({QUrl::fromLocalFile(missing)});
+        else if (what == QLatin1String("two files"))
+            data.setUrls({QUrl::fromLocalFile(path("solto.txt")), QUrl::fromLocalFile(path("solto.txt"))});
+        else if (what == QLatin1String("text"))
+            data.setText(QStringLiteral("novo"));
+        else
+            data.setUrls({QUrl(QStringLiteral("http://varnel.test/"))});
+
+        QCOMPARE(DropOnEditor(&data), taken);
+        QTest::qWait(0); // a file opens once the drop is over
+        QCoreApplication::processEvents();
+        QCOMPARE(QByteArray::fromStdString(text()), after);
+        if (error.isEmpty()) {
+            QVERIFY(fixture->boxes().shown().empty());
+        } else {
+            QCOMPARE(fixture->boxes().shown().size(), std::size_t{1});
+            QCOMPARE(fixture->boxes().shown()[0].kind, boxes::Kind::Error);
+            QCOMPARE(fixture->boxes().shown()[0].text, error.arg(missing));
+        }
     }
 
     // The banner's text parts show the credits window; the red letter and bare areas do nothing.

@@ -7,6 +7,7 @@
 #include "widget_test.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -311,10 +312,10 @@ private slots:
     // A click is a press and a release over the same control; a double click is one click.
     void click_pressAndReleaseOverSameControl() {
         QWidget window;
-        Panel panel(&window);
+        PanelButton panel(&window);
         panel.setGeometry(0, 0, 100, 40);
         Label label(&panel, QStringLiteral("ovo"), 25, 10, DesignFont(QStringLiteral("Arial"), 17, true));
-        QSignalSpy panelClicks(&panel, &Panel::clicked);
+        QSignalSpy panelClicks(&panel, &PanelButton::clicked);
         QSignalSpy labelClicks(&label, &Label::clicked);
 
         QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(90, 35));
@@ -325,16 +326,62 @@ private slots:
 
         SendDoubleClick(&panel);
         QCOMPARE(panelClicks.size(), 2);
+        SendDoubleClick(&label);
+        QCOMPARE(labelClicks.size(), 2);
+        QCOMPARE(panelClicks.size(), 2);
 
         // Released outside the control where it was pressed: no click.
         QTest::mousePress(&label, Qt::LeftButton);
         QTest::mouseRelease(&label, Qt::LeftButton, {}, QPoint(-5, -5));
-        QCOMPARE(labelClicks.size(), 1);
+        QCOMPARE(labelClicks.size(), 2);
+        QTest::mousePress(&panel, Qt::LeftButton, {}, QPoint(90, 35));
+        QTest::mouseRelease(&panel, Qt::LeftButton, {}, QPoint(105, 35));
+        QCOMPARE(panelClicks.size(), 2);
 
         // The right button clicks nothing.
         QTest::mouseClick(&panel, Qt::RightButton, {}, QPoint(90, 35));
         QCOMPARE(panelClicks.size(), 2);
         QCOMPARE(panel.focusPolicy(), Qt::NoFocus);
+    }
+
+    // To assistive technologies a panel button is a push button with its name, which takes no
+    // focus and whose press action clicks it; a plain panel is no button.
+    void panelButton_isAnAccessiblePushButtonWithPressAction() {
+        QWidget window;
+        auto* panel = new PanelButton(&window);
+        panel->setGeometry(0, 0, 100, 40);
+        panel->setAccessibleName(QStringLiteral("Novo"));
+        auto* frame = new Panel(&window, Panel::Bevel::Raised);
+        frame->setGeometry(0, 50, 100, 40);
+        QSignalSpy clicks(panel, &PanelButton::clicked);
+
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(panel);
+        QVERIFY(button);
+        QCOMPARE(button->role(), QAccessible::Button);
+        QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Novo"));
+        QVERIFY(!button->state().focusable);
+        QAccessibleActionInterface* actions = button->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(clicks.size(), 1);
+
+        QAccessibleInterface* plain = QAccessible::queryAccessibleInterface(frame);
+        QVERIFY(plain);
+        QVERIFY(plain->role() != QAccessible::Button);
+        QVERIFY(!plain->actionInterface() || plain->actionInterface()->actionNames().isEmpty());
+    }
+
+    // Forced white comes with forced black text, so a dark theme cannot write white on white.
+    void paintWhite_forcesTheTextColourToo() {
+        QWidget w;
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::WindowText, QColor(0xF0, 0xF0, 0xF0));
+        w.setPalette(dark);
+        PaintWhite(&w);
+        QCOMPARE(w.palette().color(QPalette::Window), QColor(Qt::white));
+        QCOMPARE(w.palette().color(QPalette::WindowText), QColor(Qt::black));
     }
 
     // A raised panel is lit from the top left: its last row and column are grey, the rest white,

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The program's command line: `ardivo [OPÇÃO] [ARQUIVO]`, read before any window exists so that
+// --help and --version also work where there is no display.
+namespace command_line {
+
+enum class Action { Run, Help, Version, Error };
+
+struct Parsed {
+    Action action = Action::Run;
+    // Run: the file to open once the main window is shown, in the file system's own bytes.
+    std::optional<std::string> file;
+    // Run: the positions in args of Qt's own options and their values, handed on to Qt.
+    std::vector<std::size_t> qtArguments;
+    // Error: what the user is told on the error stream, in Portuguese, ending in a line break.
+    std::string message;
+};
+
+// args are the arguments after the program's name.
+Parsed Parse(const std::vector<std::string>& args);
+
+// The texts printed for --help and --version, each ending in a line break.
+std::string HelpText();
+std::string VersionText();
+
+// The exit status of a command line that was refused.
+inline constexpr int kUsageError = 2;
+
+} // namespace command_line

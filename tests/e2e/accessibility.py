@@ -1,0 +1,142 @@
+#!/usr/bin/python3
+"""Walks Ardivo's accessible tree as a screen reader does, over the accessibility bus.
+
+Usage: accessibility.py [--text FILE]
+  --text FILE   the editor must hold FILE's text (the program was started with FILE)
+
+Checks the names, roles and actions of the main window's controls, presses "Codificar" through
+its action and finds the password dialog with its named field, then does the same for "Créditos".
+"""
+import sys
+import time
+
+import pyatspi
+
+COMMANDS = ["Novo", "Abrir", "Salvar", "Codificar", "Decodificar", "Sair", "Créditos"]
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+    print("FAIL: " + message, file=sys.stderr)
+
+
+def wait_for(what, find, timeout=15.0):
+    """Polls find() until it returns something: the tree fills in as windows are mapped."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        found = find()
+        if found:
+            return found
+        time.sleep(0.1)
+    raise SystemExit("FAIL: " + what)
+
+
+def walk(node):
+    yield node
+    for child in node:
+        if child is not None:
+            yield from walk(child)
+
+
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def find(root, role, name):
+    return [n for n in walk(root) if n.getRole() == role and n.name == name and showing(n)]
+
+
+def press(node):
+    action = node.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    if "Press" not in names:
+        raise SystemExit("FAIL: '%s' has no Press action: %s" % (node.name, names))
+    action.doAction(names.index("Press"))
+
+
+def app():
+    for a in pyatspi.Registry.getDesktop(0):
+        if a is not None and a.name == "Ardivo":
+            return a
+    return None
+
+
+ardivo = wait_for("the program never appeared on the accessibility bus", app)
+main = wait_for("no main window titled Ardivo", lambda: [w for w in ardivo if w.name == "Ardivo" and showing(w)])[0]
+if main.getRole() != pyatspi.ROLE_FRAME:
+    fail("the main window is a %s, not a frame" % main.getRoleName())
+# The editor is the last control to be created and shown with the window.
+wait_for("no editor named Texto", lambda: find(main, pyatspi.ROLE_TEXT, "Texto"))
+
+buttons = {}
+for name in COMMANDS:
+    found = find(main, pyatspi.ROLE_PUSH_BUTTON, name)
+    if len(found) != 1:
+        fail("%d push buttons named '%s' in the main window" % (len(found), name))
+        continue
+    buttons[name] = found[0]
+    action = found[0].queryAction()
+    actions = [action.getName(i) for i in range(action.nActions)]
+    if "Press" not in actions:
+        fail("'%s' offers no Press action: %s" % (name, actions))
+    if found[0].getState().contains(pyatspi.STATE_FOCUSABLE):
+        fail("'%s' takes the focus" % name)
+
+editor = find(main, pyatspi.ROLE_TEXT, "Texto")[0]
+state = editor.getState()
+if not (state.contains(pyatspi.STATE_EDITABLE) and state.contains(pyatspi.STATE_MULTI_LINE)):
+    fail("the editor is not an editable multi-line text")
+
+if len(sys.argv) == 3 and sys.argv[1] == "--text":
+    with open(sys.argv[2], "rb") as f:
+        want = f.read().decode("cp1252").replace("\r\n", "\n")
+    text = editor.queryText()
+    got = wait_for("the editor stayed empty", lambda: text.getText(0, -1))
+    if got != want:
+        fail("the editor holds %r, not the file's %r" % (got, want))
+
+if failures:
+    raise SystemExit(1)
+
+# "Codificar", pressed as a screen reader presses it, shows the password dialog in encode mode.
+press(buttons["Codificar"])
+dialog = wait_for("no password dialog after pressing Codificar",
+                  lambda: [w for w in ardivo if w.name == "Codificar ou decodificar texto" and showing(w)])[0]
+if dialog.getRole() != pyatspi.ROLE_DIALOG:
+    fail("the password dialog is a %s, not a dialog" % dialog.getRoleName())
+field = wait_for("no field named 'Senha para codificar'",
+                 lambda: find(dialog, pyatspi.ROLE_PASSWORD_TEXT, "Senha para codificar"))[0]
+labels = [n for n in find(dialog, pyatspi.ROLE_LABEL, "Senha:")]
+targets = [t for label in labels for r in label.getRelationSet() if r.getRelationType() == pyatspi.RELATION_LABEL_FOR
+           for t in (r.getTarget(i) for i in range(r.getNTargets()))]
+if field not in targets:
+    fail("no shown 'Senha:' label is the label for the password field")
+if find(dialog, pyatspi.ROLE_PASSWORD_TEXT, "Senha para decodificar"):
+    fail("the decode field shows in encode mode")
+fechar = find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Fechar")
+if len(fechar) != 1:
+    fail("the dialog has no Fechar button")
+else:
+    press(fechar[0])
+    wait_for("the dialog stayed after Fechar", lambda: not showing(dialog))
+
+# "Créditos" shows the credits window, with its named memos and Ok.
+press(buttons["Créditos"])
+credits = wait_for("no credits window after pressing Créditos",
+                   lambda: [w for w in ardivo if w.name == "Créditos" and showing(w)])[0]
+if credits.getRole() != pyatspi.ROLE_DIALOG:
+    fail("the credits window is a %s, not a dialog" % credits.getRoleName())
+for memo in ("Sobre o ardivo", "Sobre a varnel"):
+    if len(find(credits, pyatspi.ROLE_TEXT, memo)) != 1:
+        fail("the credits window has no text named '%s'" % memo)
+ok = find(credits, pyatspi.ROLE_PUSH_BUTTON, "Ok")
+if len(ok) != 1:
+    fail("the credits window has no Ok button")
+else:
+    press(ok[0])
+    wait_for("the credits window stayed after Ok", lambda: not showing(credits))
+
+if failures:
+    raise SystemExit(1)
+print("accessible tree: all checks passed")

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The command line: --help and --version answer on standard output with no display and no window;
+# a command line the program refuses is explained on the error stream with status 2; a file that
+# cannot be opened gets the same error box as Open gives, over the main window.
+# Usage: command_line.sh <ardivo>
+source "$(dirname "$0")/lib.sh"
+app=$1
+
+# No display at all: a window would make Qt abort instead.
+run_headless() {
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$app" "$@" >"$E2E_TMP/out" 2>"$E2E_TMP/err" && RC=0 || RC=$?
+}
+
+run_headless --help
+[ "$RC" = 0 ] || fail "--help ended with status $RC: $(cat "$E2E_TMP/err")"
+head -n1 "$E2E_TMP/out" | grep -qx 'Uso: ardivo \[OPÇÃO\] \[ARQUIVO\]' || fail "--help printed: $(cat "$E2E_TMP/out")"
+[ ! -s "$E2E_TMP/err" ] || fail "--help wrote to the error stream: $(cat "$E2E_TMP/err")"
+
+run_headless --version
+[ "$RC" = 0 ] || fail "--version ended with status $RC"
+grep -Eqx 'ardivo [0-9]+\.[0-9]+\.[0-9]+' "$E2E_TMP/out" || fail "--version printed: $(cat "$E2E_TMP/out")"
+
+for refused in "--abrir a.txt" "a.txt b.txt"; do
+    # shellcheck disable=SC2086 # two words on purpose
+    run_headless $refused
+    [ "$RC" = 2 ] || fail "'$refused' ended with status $RC, not 2"
+    [ ! -s "$E2E_TMP/out" ] || fail "'$refused' wrote to standard output"
+    grep -q "^ardivo: " "$E2E_TMP/err" && grep -q "ardivo --help" "$E2E_TMP/err" ||
+        fail "'$refused' explained: $(cat "$E2E_TMP/err")"
+done
+
+# A missing file: the main window comes up, then the error box over it, titled like it.
+start_display
+start_app "$app" "$E2E_TMP/falta.txt"
+main=$(wait_window Ardivo)
+for i in $(seq 150); do
+    [ "$(xdotool search --onlyvisible --name '^Ardivo$' | wc -l)" -ge 2 ] && break
+    sleep 0.1
+done
+boxes=$(xdotool search --onlyvisible --name '^Ardivo$' | grep -vx "$main" || true)
+[ "$(wc -w <<<"$boxes")" = 1 ] || fail "no error box over the main window"
+sleep 0.5
+xdotool key --clearmodifiers Return
+for i in $(seq 100); do
+    [ "$(xdotool search --onlyvisible --name '^Ardivo$' | wc -l)" = 1 ] && break
+    sleep 0.1
+done
+[ "$(xdotool search --onlyvisible --name '^Ardivo$')" = "$main" ] || fail "the error box did not close"
+kill -0 "$APP_PID" 2>/dev/null || fail "the program ended after the error box"
+wmctrl -i -c "$main"
+wait_app
+[ "$APP_RC" = 0 ] || fail "closing the main window ended the program with status $APP_RC"
+
+echo "command line: all checks passed"
