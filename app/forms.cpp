@@ -6,7 +6,7 @@
 
 void CreateForms() {
     frmArdivo = new TfrmArdivo;
-    fCodificador = new TfCodificador;
+    fCodificador = new TfCodificador(frmArdivo->txtTexto);
     frmSobre = new TfrmSobre;
 }
 
