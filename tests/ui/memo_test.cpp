@@ -653,6 +653,23 @@ private slots:
         QCOMPARE(Text(), "v" + full.mid(1, full.size() - 2) + "w");
     }
 
+    // The real capacity, once: a text of exactly that many bytes takes no more.
+    void capacity_realSize_refusesOneMoreByte() {
+        boxes::Recorder boxes;
+        QByteArray line(1022, 'a');
+        line += "\r\n";
+        const auto size = static_cast<qsizetype>(editor_text::kMemoCapacity);
+        const QByteArray full = line.repeated(size / line.size()) + QByteArray(size % line.size(), 'b');
+        QCOMPARE(full.size(), size);
+        QVERIFY(SetText(full));
+        memo_->moveCursor(QTextCursor::End);
+        QTest::keyClick(memo_, 'x');
+        QApplication::clipboard()->setText(QStringLiteral("y"));
+        memo_->paste();
+        QCOMPARE(boxes.shown().size(), std::size_t{1});
+        QVERIFY(Text() == full);
+    }
+
     void undoRedo_walkBackAndForthThroughEachEdit() {
         SetText("ab\ncd");
         std::vector<QByteArray> states{Text()};
