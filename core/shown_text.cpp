@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <sys/mman.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,6 +18,17 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 // The characters above the controls that get a placeholder, at kReservedFirst + 0x100 + index.
 constexpr std::array<char32_t, 7> kQtSpecial = {0x2028, 0x2029, 0xFDD0, 0xFDD1, 0xFFFC, 0xFEFF, 0x00AD};
+
+// A large fresh buffer costs one page fault per 4 KiB written, which on a virtual machine can take
+// longer than writing the text; ask for huge pages before the first write.
+void FewerPageFaults(char* buf, std::size_t size) {
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    if (size < 4 * kHuge)
+        return;
+    const auto from = (reinterpret_cast<std::uintptr_t>(buf) + kHuge - 1) & ~(kHuge - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(buf) + size) & ~(kHuge - 1);
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
@@ -112,12 +124,25 @@ bool Valid(std::string_view bytes, bool noReserved) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     std::size_t i = 0;
+    // Most text is ASCII: sixteen bytes at a time while no byte has its high bit set, else byte
+    // by byte to the end of those sixteen.
+    std::size_t stop = 0;
     while (i < n) {
-        // Most text is ASCII: eight bytes at a time while no byte has its high bit set.
-        while (i + 8 <= n && (Load8(p + i) & kHighBits) == 0)
-            i += 8;
-        if (i == n)
-            break;
+        if (i >= stop) {
+#if defined(__SSE2__)
+            if (i + 16 <= n && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))) == 0) {
+                i += 16;
+                continue;
+            }
+            stop = i + 16;
+#else
+            if (i + 8 <= n && (Load8(p + i) & kHighBits) == 0) {
+                i += 8;
+                continue;
+            }
+            stop = i + 8;
+#endif
+        }
         const unsigned char b = p[i];
         if (b < 0x80) {
             ++i;
@@ -157,16 +182,42 @@ std::size_t ShowUtf8(std::string_view bytes, char16_t* out, std::vector<LineBrea
     const std::size_t n = bytes.size();
     char16_t* w = out;
     std::size_t i = 0;
+    std::size_t stop = 0;
     while (i < n) {
-        if (i + 8 <= n && PrintableAscii8(Load8(p + i))) {
-            for (std::size_t k = 0; k < 8; ++k)
-                w[k] = p[i + k];
-            w += 8;
-            i += 8;
-            continue;
+        if (i >= stop) {
+#if defined(__SSE2__)
+            // Sixteen printable ASCII bytes at a time, each its own character; else byte by byte
+            // to the end of those sixteen.
+            if (i + 16 <= n) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                // Signed compares: bytes from 0x80 are negative, so they fail "above 0x1F".
+                const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F)),
+                                                        _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
+                if (_mm_movemask_epi8(printable) == 0xFFFF) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+                    w += 16;
+                    i += 16;
+                    continue;
+                }
+            }
+            stop = i + 16;
+#else
+            if (i + 8 <= n && PrintableAscii8(Load8(p + i))) {
+                for (std::size_t k = 0; k < 8; ++k)
+                    w[k] = p[i + k];
+                w += 8;
+                i += 8;
+                continue;
+            }
+            stop = i + 8;
+#endif
         }
         const unsigned char b = p[i];
-        if (b == '\r') {
+        if (b >= 0x20 && b < 0x7F) {
+            *w++ = b;
+            ++i;
+        } else if (b == '\r') {
             if (i + 1 < n && p[i + 1] == '\n') {
                 breaks.push_back(LineBreak::CrLf);
                 ++i;
@@ -183,22 +234,19 @@ std::size_t ShowUtf8(std::string_view bytes, char16_t* out, std::vector<LineBrea
             std::size_t length = 1;
             const char32_t c = Decode(p + i, length);
             i += length;
-            w = Put(PlaceholderFor(c).value_or(c), w);
+            // Only controls, U+00AD and characters from U+2028 on can need a placeholder.
+            if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xAD || c >= 0x2028)
+                w = Put(PlaceholderFor(c).value_or(c), w);
+            else
+                *w++ = static_cast<char16_t>(c);
         }
     }
     return static_cast<std::size_t>(w - out);
 }
 
-// With Write, writes the bytes of text at w; without, only counts them. Returns the count.
-template <bool Write> std::size_t EncodeUtf8(std::u16string_view text, std::span<const LineBreak> breaks, char* w) {
-    const char* const start = w;
-    std::size_t counted = 0;
-    const auto put = [&](char32_t c) {
-        if constexpr (Write)
-            w = Encode(c, w);
-        else
-            counted += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-    };
+// Writes the bytes of text at w (room for three bytes a unit is enough) and returns their count.
+std::size_t EncodeUtf8(std::u16string_view text, std::span<const LineBreak> breaks, char* const start) {
+    char* w = start;
     std::size_t k = 0;
     const char16_t* p = text.data();
     const std::size_t n = text.size();
@@ -208,51 +256,50 @@ template <bool Write> std::size_t EncodeUtf8(std::u16string_view text, std::span
         // Reading the whole text is mostly this: eight ASCII characters at a time, none a break.
         if (i + 8 <= n) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const __m128i ascii =
-                _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), _mm_setzero_si128());
+            const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                                                  _mm_setzero_si128());
             const __m128i lf = _mm_cmpeq_epi16(v, _mm_set1_epi16('\n'));
             if (_mm_movemask_epi8(_mm_andnot_si128(lf, ascii)) == 0xFFFF) {
-                if constexpr (Write) {
-                    _mm_storel_epi64(reinterpret_cast<__m128i*>(w), _mm_packus_epi16(v, v));
-                    w += 8;
-                } else {
-                    counted += 8;
-                }
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(w), _mm_packus_epi16(v, v));
+                w += 8;
                 i += 8;
                 continue;
             }
         }
 #endif
-        const char16_t c = p[i++];
-        if (c < 0x80 && c != u'\n') {
-            put(c);
-        } else if (c == u'\n' || c == kParagraphSeparator) {
-            const std::string_view b = ansi::BreakBytes(k < breaks.size() ? breaks[k] : LineBreak::CrLf);
-            ++k;
-            if constexpr (Write)
+        // Else up to eight characters one by one, the common ones first.
+        const std::size_t stop = std::min(n, i + 8);
+        while (i < stop) {
+            const char16_t c = p[i++];
+            if (c < 0x80 && c != u'\n') {
+                *w++ = static_cast<char>(c);
+            } else if (c >= 0x80 && c < 0x800) {
+                *w++ = static_cast<char>(0xC0 | (c >> 6));
+                *w++ = static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c == u'\n' || c == kParagraphSeparator) {
+                const std::string_view b = ansi::BreakBytes(k < breaks.size() ? breaks[k] : LineBreak::CrLf);
+                ++k;
                 w = std::copy(b.begin(), b.end(), w);
-            else
-                counted += b.size();
-        } else if (c >= 0xD800 && c < 0xDC00 && i < n && p[i] >= 0xDC00 && p[i] < 0xE000) {
-            const char32_t cp = 0x10000 + ((char32_t{c} - 0xD800) << 10) + (p[i++] - 0xDC00u);
-            put(IsPlaceholder(cp) ? FromPlaceholder(cp) : cp);
-        } else if (c >= 0xD800 && c < 0xE000) {
-            put(kReplacement);
-        } else {
-            put(c);
+            } else if (c >= 0xD800 && c < 0xDC00 && i < n && p[i] >= 0xDC00 && p[i] < 0xE000) {
+                const char32_t cp = 0x10000 + ((char32_t{c} - 0xD800) << 10) + (p[i++] - 0xDC00u);
+                w = Encode(IsPlaceholder(cp) ? FromPlaceholder(cp) : cp, w);
+            } else if (c >= 0xD800 && c < 0xE000) {
+                w = Encode(kReplacement, w);
+            } else {
+                w = Encode(c, w);
+            }
         }
     }
-    if constexpr (Write)
-        return static_cast<std::size_t>(w - start);
-    else
-        return counted;
+    return static_cast<std::size_t>(w - start);
 }
 
 std::string BytesUtf8(std::u16string_view text, std::span<const LineBreak> breaks) {
-    // Counted first, so that a large text is written once into a string of its exact size.
-    const std::size_t size = EncodeUtf8<false>(text, breaks, nullptr);
+    // Room for the worst case, written once: the pages past what is written are never touched.
     std::string out;
-    out.resize_and_overwrite(size, [&](char* buf, std::size_t) { return EncodeUtf8<true>(text, breaks, buf); });
+    out.resize_and_overwrite(text.size() * 3, [&](char* buf, std::size_t room) {
+        FewerPageFaults(buf, room);
+        return EncodeUtf8(text, breaks, buf);
+    });
     return out;
 }
 
@@ -281,6 +328,7 @@ std::size_t RoomFor(View view, std::size_t size) {
 }
 
 std::size_t ShowInto(View view, std::string_view bytes, char16_t* out, std::vector<LineBreak>& breaks) {
+    FewerPageFaults(reinterpret_cast<char*>(out), RoomFor(view, bytes.size()) * sizeof(char16_t));
     return view == View::Utf8 ? ShowUtf8(bytes, out, breaks) : ansi::ToDisplay(bytes, out, breaks);
 }
 

@@ -308,8 +308,11 @@ bool Memo::SetText(std::string_view bytes) {
     std::vector<LineBreak> breaks;
     shown.resize(
         static_cast<qsizetype>(shown_text::ShowInto(view, bytes, reinterpret_cast<char16_t*>(shown.data()), breaks)));
-    // Equal bytes change nothing, also when they would be shown in the other view today.
-    if (view == view_ ? Holds(shown, breaks) : bytes == Text())
+    // Equal bytes change nothing, also when they would be shown in the other view today. Every two
+    // UTF-16 units held stand for one byte at least, so only a text of a near size can be equal.
+    const auto units = static_cast<std::size_t>(document()->characterCount() - 1);
+    const bool maybeEqual = bytes.size() >= units / 2 && (!mostBytes_ || bytes.size() <= *mostBytes_);
+    if (view == view_ ? Holds(shown, breaks) : maybeEqual && bytes == Text())
         return false;
 
     view_ = view;

@@ -642,6 +642,16 @@ private slots:
         QCOMPARE(boxes.shown().size(), std::size_t{1});
         QCOMPARE(boxes.shown()[0].kind, boxes::Kind::Error);
         QCOMPARE(boxes.shown()[0].text, QStringLiteral("Text exceeds memo capacity."));
+        auto* data = new QMimeData;
+        data->setText(QStringLiteral("z"));
+        const QPoint at = memo_->cursorRect(memo_->textCursor()).center();
+        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo_->viewport(), &enter);
+        QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo_->viewport(), &drop);
+        delete data;
+        QCOMPARE(Text(), filled);
+        QCOMPARE(boxes.shown().size(), std::size_t{2});
         // After an undo the count is taken afresh: room for one character again.
         memo_->undo();
         QCOMPARE(Text(), full.left(full.size() - 1));
