@@ -33,14 +33,14 @@ void FewerPageFaults(char* buf, std::size_t size) {
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
-std::uint64_t Load8(const unsigned char* p) {
+[[maybe_unused]] std::uint64_t Load8(const unsigned char* p) {
     std::uint64_t v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
 // Eight bytes that are each printable ASCII (0x20..0x7E) and so stand for themselves.
-bool PrintableAscii8(std::uint64_t v) {
+[[maybe_unused]] bool PrintableAscii8(std::uint64_t v) {
     const std::uint64_t below20 = (v - kOnes * 0x20) & ~v;
     const std::uint64_t del = v ^ (kOnes * 0x7F);
     const std::uint64_t isDel = (del - kOnes) & ~del;
@@ -191,8 +191,8 @@ std::size_t ShowUtf8(std::string_view bytes, char16_t* out, std::vector<LineBrea
             if (i + 16 <= n) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
                 // Signed compares: bytes from 0x80 are negative, so they fail "above 0x1F".
-                const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F)),
-                                                        _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
+                const __m128i printable =
+                    _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
                 if (_mm_movemask_epi8(printable) == 0xFFFF) {
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
@@ -256,8 +256,8 @@ std::size_t EncodeUtf8(std::u16string_view text, std::span<const LineBreak> brea
         // Reading the whole text is mostly this: eight ASCII characters at a time, none a break.
         if (i + 8 <= n) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))),
-                                                  _mm_setzero_si128());
+            const __m128i ascii =
+                _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xFF80))), _mm_setzero_si128());
             const __m128i lf = _mm_cmpeq_epi16(v, _mm_set1_epi16('\n'));
             if (_mm_movemask_epi8(_mm_andnot_si128(lf, ascii)) == 0xFFFF) {
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(w), _mm_packus_epi16(v, v));

@@ -19,13 +19,12 @@
 //
 // Qt's text document changes or hides some characters: U+2028 and U+2029 become line or
 // paragraph breaks, U+FDD0, U+FDD1 and U+FFFC mark frames and objects, a BOM (U+FEFF), a soft
-// hyphen (U+00AD), NUL, the other C0 controls but TAB, DEL and the C1 controls are drawn as nothing. In the UTF-8 view each of them
-// shows as a placeholder from the reserved block U+F0000..U+F01FF (plane 15, private use), which
-// Qt draws as a box and leaves alone, and is written back as its own bytes. So that no placeholder
-// can stand for two things, bytes holding a code point of that block are shown in the
-// Windows-1252 view, and a typed or pasted character from the block is stored as U+FFFD.
-// U+00A0 stays itself: Qt shows it as a space and keeps it in the raw text, which is what the
-// editor reads.
+// hyphen (U+00AD), NUL, the other C0 controls but TAB, DEL and the C1 controls are drawn as nothing. In the UTF-8 view
+// each of them shows as a placeholder from the reserved block U+F0000..U+F01FF (plane 15, private use), which Qt draws
+// as a box and leaves alone, and is written back as its own bytes. So that no placeholder can stand for two things,
+// bytes holding a code point of that block are shown in the Windows-1252 view, and a typed or pasted character from the
+// block is stored as U+FFFD. U+00A0 stays itself: Qt shows it as a space and keeps it in the raw text, which is what
+// the editor reads.
 namespace shown_text {
 
 using ansi::LineBreak;

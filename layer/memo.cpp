@@ -283,8 +283,7 @@ std::string Memo::Text() const {
 
 bool Memo::Holds(const QString& shown, const std::vector<LineBreak>& breaks) const {
     const QTextDocument* doc = document();
-    if (doc->characterCount() - 1 != shown.size() ||
-        static_cast<std::size_t>(doc->blockCount()) != breaks.size() + 1)
+    if (doc->characterCount() - 1 != shown.size() || static_cast<std::size_t>(doc->blockCount()) != breaks.size() + 1)
         return false;
     // The document separates its lines with U+2029 where shown has '\n'.
     const auto same = [](QChar held, QChar s) {

@@ -32,8 +32,9 @@ class ChooseViewTest : public ::testing::TestWithParam<ViewCase> {};
 TEST_P(ChooseViewTest, followsTheBytes) {
     EXPECT_EQ(shown_text::ChooseView(GetParam().bytes), GetParam().view);
     // Every text that is shown as UTF-8 is strictly well-formed.
-    if (GetParam().view == View::Utf8)
+    if (GetParam().view == View::Utf8) {
         EXPECT_TRUE(shown_text::IsUtf8(GetParam().bytes));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -170,8 +171,9 @@ TEST(ShowRoundTrip, everyByteComesBackInBothViews) {
             EXPECT_NE(c, u'\u2029');
             EXPECT_NE(c, u'\uFDD0');
             EXPECT_NE(c, u'\uFFFC');
-            if (view == View::Utf8)
+            if (view == View::Utf8) {
                 EXPECT_TRUE(c == u'\n' || c == u'\t' || c >= 0x20) << static_cast<unsigned>(c);
+            }
         }
     }
 }
@@ -213,8 +215,9 @@ TEST_P(FromTypedTest, storesWhatTheViewHolds) {
     // Shown afresh, the bytes show as what was stored, and typing never leaves the UTF-8 view.
     const shown_text::Shown again = shown_text::Show(c.view, bytes);
     EXPECT_EQ(again.text, t.text);
-    if (c.view == View::Utf8)
+    if (c.view == View::Utf8) {
         EXPECT_EQ(shown_text::ChooseView(bytes), View::Utf8);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -339,7 +342,7 @@ TEST_P(DocumentEditTest, bytesAreWhatReopeningShows) {
     const EditCase& c = GetParam();
     editor_text::Document doc;
     doc.Replace(c.before);
-    const editor_text::Document undone = doc;
+    const editor_text::Document before = doc;
     switch (c.op) {
     case Op::Type:
         doc.Type(c.from, c.to, c.typed, false);
@@ -360,10 +363,9 @@ TEST_P(DocumentEditTest, bytesAreWhatReopeningShows) {
     const shown_text::Shown reopened = shown_text::Show(doc.View(), doc.Read());
     EXPECT_EQ(reopened.text, doc.Shown().text);
     EXPECT_EQ(reopened.breaks, doc.Shown().breaks);
-    // Undo brings back the text as it was, bytes and lines.
-    editor_text::Document again;
-    again.Replace(c.before);
-    EXPECT_EQ(again, undone);
+    // The edit changed the text (undo, which brings back the text before it, is Qt's and is checked
+    // on the editor in memo_test's breakSeam_showsWhatTheBytesHold).
+    EXPECT_FALSE(doc == before);
 }
 
 INSTANTIATE_TEST_SUITE_P(

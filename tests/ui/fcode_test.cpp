@@ -11,8 +11,8 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTextCursor>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QtTest>
 
