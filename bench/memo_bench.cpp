@@ -1,8 +1,12 @@
 // The editor's SetText and Text on a 32 MiB text, each beside a plain QPlainTextEdit doing the same
-// with the text already in Qt's form: keeping every byte and break should cost little more.
+// with the text already in Qt's form: keeping every byte and break should cost little more. And
+// choosing the view of a 64 MiB UTF-8 text beside opening it (loading the file and setting the
+// editor's text, the choice included) and beside loading the file alone.
 #include "memo.h"
 
 #include "ansi_text.h"
+#include "editor_text.h"
+#include "shown_text.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -11,16 +15,20 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr std::size_t kTextSize = std::size_t{32} << 20;
 
-enum class Breaks { CrLf, Cr, Mixed };
+// Windows-1252 text with CR LF, lone CR or mixed breaks; or UTF-8 text with CR LF breaks.
+enum class Breaks { CrLf, Cr, Mixed, Utf8CrLf };
 
 struct Texts {
     std::array<std::string, 2> bytes; // differ in their first byte, so each SetText changes the text
@@ -55,6 +63,7 @@ std::string MakeText(Breaks breaks) {
         }
         switch (breaks) {
         case Breaks::CrLf:
+        case Breaks::Utf8CrLf:
             text += "\r\n";
             break;
         case Breaks::Cr:
@@ -66,7 +75,15 @@ std::string MakeText(Breaks breaks) {
         }
         lineStart = text.size();
     }
-    text.resize(kTextSize);
+    if (breaks == Breaks::Utf8CrLf) {
+        const shown_text::Shown shown = shown_text::Show(shown_text::View::Windows1252, text);
+        text = shown_text::Bytes(shown_text::View::Utf8, shown.text, shown.breaks);
+    }
+    // Cut at a character's start, so that a UTF-8 text stays UTF-8.
+    std::size_t size = kTextSize;
+    while ((static_cast<unsigned char>(text[size]) & 0xC0) == 0x80)
+        --size;
+    text.resize(size);
     return text;
 }
 
@@ -80,7 +97,7 @@ const Texts& TextsFor(Breaks breaks) {
     t.bytes[1] = t.bytes[0];
     t.bytes[1][0] = 'X';
     for (std::size_t i = 0; i < 2; ++i) {
-        const ansi::DisplayText d = ansi::ToDisplay(t.bytes[i]);
+        const shown_text::Shown d = shown_text::Show(t.bytes[i]);
         t.shown[i] = QString::fromUtf16(d.text.data(), static_cast<qsizetype>(d.text.size()));
     }
     return cache.emplace(breaks, std::move(t)).first->second;
@@ -147,16 +164,115 @@ void BM_PlainToPlainText(benchmark::State& state, Breaks breaks) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTextSize));
 }
 
+constexpr std::size_t kSize = std::size_t{64} << 20;
+
+class ViewFolder {
+public:
+    ViewFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ardivo-view-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        path_ = pattern;
+        // Lines of Portuguese words, about one letter in twenty accented, CR LF breaks.
+        constexpr std::string_view kWords[] = {"de",
+                                               "n\xC3\xA3o",
+                                               "a\xC3\xA7\xC3\xA3o",
+                                               "voc\xC3\xAA",
+                                               "texto",
+                                               "senha",
+                                               "cora\xC3\xA7\xC3\xA3o",
+                                               "p\xC3\xA1gina",
+                                               "arquivo",
+                                               "para",
+                                               "uma",
+                                               "com"};
+        std::uint32_t x = 7;
+        std::size_t line = 0;
+        while (text_.size() < kSize) {
+            x = x * 1103515245u + 12345u;
+            text_ += kWords[(x >> 16) % std::size(kWords)];
+            text_ += ++line % 10 == 0 ? "\r\n" : " ";
+        }
+        while ((static_cast<unsigned char>(text_[kSize]) & 0xC0) == 0x80)
+            text_.pop_back();
+        text_.resize(std::min(text_.size(), kSize));
+        editor_text::SaveFile(File(), text_);
+    }
+    ~ViewFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ViewFolder(const ViewFolder&) = delete;
+    ViewFolder& operator=(const ViewFolder&) = delete;
+
+    std::string File() const { return path_ + "/utf8.txt"; }
+    const std::string& Text() const { return text_; }
+
+private:
+    std::string path_;
+    std::string text_;
+};
+
+ViewFolder& Folder() {
+    static ViewFolder folder;
+    return folder;
+}
+
+void BM_LoadFile64(benchmark::State& state) {
+    const std::string file = Folder().File();
+    for (auto _ : state) {
+        const std::string bytes = editor_text::LoadFile(file);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Folder().Text().size()));
+}
+
+void BM_ChooseView64(benchmark::State& state) {
+    const std::string& text = Folder().Text();
+    if (shown_text::ChooseView(text) != shown_text::View::Utf8)
+        state.SkipWithError("the text is not UTF-8");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(shown_text::ChooseView(text));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_MemoOpen64(benchmark::State& state) {
+    const std::string file = Folder().File();
+    Memo memo;
+    Show(memo);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(memo.SetText(editor_text::LoadFile(file)));
+        // The next round's text must differ, or SetText would find it unchanged.
+        state.PauseTiming();
+        memo.Clear();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Folder().Text().size()));
+}
+
 constexpr double kMinSeconds = 3.0;
 
 BENCHMARK_CAPTURE(BM_MemoSetText, crlf, Breaks::CrLf)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
 BENCHMARK_CAPTURE(BM_PlainSetPlainText, crlf, Breaks::CrLf)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
 BENCHMARK_CAPTURE(BM_MemoText, crlf, Breaks::CrLf)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
 BENCHMARK_CAPTURE(BM_PlainToPlainText, crlf, Breaks::CrLf)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
+BENCHMARK_CAPTURE(BM_MemoSetText, utf8_crlf, Breaks::Utf8CrLf)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
+BENCHMARK_CAPTURE(BM_PlainSetPlainText, utf8_crlf, Breaks::Utf8CrLf)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(kMinSeconds);
+BENCHMARK_CAPTURE(BM_MemoText, utf8_crlf, Breaks::Utf8CrLf)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
+BENCHMARK_CAPTURE(BM_PlainToPlainText, utf8_crlf, Breaks::Utf8CrLf)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(kMinSeconds);
 BENCHMARK_CAPTURE(BM_MemoSetText, cr, Breaks::Cr)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
 BENCHMARK_CAPTURE(BM_MemoText, cr, Breaks::Cr)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
 BENCHMARK_CAPTURE(BM_MemoSetText, mixed, Breaks::Mixed)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
 BENCHMARK_CAPTURE(BM_MemoText, mixed, Breaks::Mixed)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
+
+BENCHMARK(BM_MemoOpen64)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
+BENCHMARK(BM_LoadFile64)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
+BENCHMARK(BM_ChooseView64)->Unit(benchmark::kMillisecond)->MinTime(kMinSeconds);
 
 } // namespace
 

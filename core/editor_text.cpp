@@ -287,13 +287,75 @@ void SaveFile(const std::string& fileName, std::string_view bytes) {
     SaveInPlace(fileName, path, bytes);
 }
 
+std::string Document::Read() const {
+    return shown_text::Bytes(shown_.view, shown_.text, shown_.breaks);
+}
+
 bool Document::Replace(std::string_view s) {
-    if (s == text_)
+    if (s == Read())
         return false;
-    text_.assign(s);
+    shown_ = shown_text::Show(s);
     return true;
 }
 
 void Document::Load(const std::string& fileName) { Replace(LoadFile(fileName)); }
+
+std::size_t Document::Type(std::size_t from, std::size_t to, std::u16string_view typed, bool keepBreaks) {
+    return Edit(from, to, shown_text::FromTyped(shown_.view, typed, keepBreaks));
+}
+
+std::size_t Document::Enter(std::size_t from, std::size_t to) {
+    const std::u16string& text = shown_.text;
+    std::optional<shown_text::LineBreak> ending;
+    std::optional<shown_text::LineBreak> above;
+    const std::size_t before = static_cast<std::size_t>(std::count(text.begin(), text.begin() + from, u'\n'));
+    if (text.find(u'\n', to) != std::u16string::npos)
+        ending =
+            shown_.breaks[before + static_cast<std::size_t>(std::count(text.begin() + from, text.begin() + to, u'\n'))];
+    if (before > 0)
+        above = shown_.breaks[before - 1];
+    return Edit(from, to, {u"\n", {shown_text::EnterBreak(ending, above)}});
+}
+
+std::size_t Document::Edit(std::size_t from, std::size_t to, const shown_text::Typed& inserted) {
+    std::u16string& text = shown_.text;
+    std::vector<shown_text::LineBreak>& breaks = shown_.breaks;
+    const auto breaksBefore = [&text](std::size_t at) {
+        return static_cast<std::size_t>(
+            std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), u'\n'));
+    };
+    const std::size_t first = breaksBefore(from);
+    const std::size_t removed = breaksBefore(to) - first;
+    text.replace(from, to - from, inserted.text);
+    breaks.erase(breaks.begin() + static_cast<std::ptrdiff_t>(first),
+                 breaks.begin() + static_cast<std::ptrdiff_t>(first + removed));
+    breaks.insert(breaks.begin() + static_cast<std::ptrdiff_t>(first), inserted.breaks.begin(), inserted.breaks.end());
+    const std::size_t end = from + inserted.text.size();
+
+    // Two breaks with nothing between them at either end of the edit.
+    const std::size_t lo = from > 0 ? from - 1 : 0;
+    for (std::size_t j = std::min(end, text.size()); j-- > lo;) {
+        if (j + 1 >= text.size() || text[j] != u'\n' || text[j + 1] != u'\n')
+            continue;
+        const std::size_t k = breaksBefore(j);
+        const auto isNew = [from, end](std::size_t at) { return at >= from && at < end; };
+        switch (shown_text::SeamBetween(breaks[k], isNew(j), breaks[k + 1], isNew(j + 1))) {
+        case shown_text::Seam::Keep:
+            break;
+        case shown_text::Seam::LaterIsCrLf:
+            breaks[k + 1] = shown_text::LineBreak::CrLf;
+            break;
+        case shown_text::Seam::EarlierIsCrLf:
+            breaks[k] = shown_text::LineBreak::CrLf;
+            break;
+        case shown_text::Seam::Join:
+            breaks[k] = shown_text::LineBreak::CrLf;
+            breaks.erase(breaks.begin() + static_cast<std::ptrdiff_t>(k + 1));
+            text.erase(j + 1, 1);
+            break;
+        }
+    }
+    return end;
+}
 
 } // namespace editor_text

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shown_text.h"
+
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -41,19 +43,37 @@ std::string LoadFile(const std::string& fileName);
 //   the new bytes up to that point and the old ones after them, and the save says so.
 void SaveFile(const std::string& fileName, std::string_view bytes);
 
-// The document without a window: what the editor holds, and its five operations.
+// The document without a window: the editor text, its five operations, and the edits a user
+// makes to it, at the positions the editor counts (UTF-16 units of the shown text, one per line
+// break). It follows the same rules as the editor, so tests can check the editor against it.
 class Document {
 public:
-    const std::string& Read() const { return text_; }
-    // False when s equals the text, which is then left alone.
+    std::string Read() const;
+    // False when s equals the text, which is then left alone. Otherwise the view follows the bytes.
     bool Replace(std::string_view s);
-    void Clear() { text_.clear(); }
+    void Clear() { Replace({}); }
     // On failure the text is left as it was.
     void Load(const std::string& fileName);
-    void Save(const std::string& fileName) const { SaveFile(fileName, text_); }
+    void Save(const std::string& fileName) const { SaveFile(fileName, Read()); }
+
+    const shown_text::Shown& Shown() const { return shown_; }
+    shown_text::View View() const { return shown_.view; }
+
+    // Replace [from, to) of the shown text with what was typed, pasted or dropped (keepBreaks:
+    // its CR LF, CR and LF are line breaks), or with nothing. Each returns where the cursor ends.
+    std::size_t Type(std::size_t from, std::size_t to, std::u16string_view typed, bool keepBreaks);
+    std::size_t Erase(std::size_t from, std::size_t to) { return Type(from, to, {}, false); }
+    // Enter over [from, to).
+    std::size_t Enter(std::size_t from, std::size_t to);
+
+    friend bool operator==(const Document& a, const Document& b) {
+        return a.shown_.view == b.shown_.view && a.shown_.text == b.shown_.text && a.shown_.breaks == b.shown_.breaks;
+    }
 
 private:
-    std::string text_;
+    std::size_t Edit(std::size_t from, std::size_t to, const shown_text::Typed& inserted);
+
+    shown_text::Shown shown_;
 };
 
 } // namespace editor_text

@@ -1,5 +1,6 @@
 #include "memo.h"
 
+#include "boxes.h"
 #include "wait_cursor.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -17,14 +19,16 @@
 #include <memory>
 #include <utility>
 
-using ansi::LineBreak;
+using shown_text::LineBreak;
 
 namespace {
 
 // Every break is recorded twice, in the block formats of the two lines it separates: as the break
-// after the first and the break before the second. When an edit joins lines, Qt keeps one of the
-// two blocks' formats (the first's, or the second's when the first was emptied), so one record of
-// each surviving break is always left on a line the edit did not touch; MendBreaks copies it back.
+// after the first and the break before the second. This relies on two things Qt does (pinned by
+// memo_test's qtJoin_keepsOneOfTheTwoFormats and the undo tests): joining two blocks keeps the
+// format of one of them, never a third, and undo and redo bring back block formats set within an
+// edit. So after an edit each surviving break still has one record on a line the edit did not
+// touch, and Mend copies it back.
 constexpr int kBreakBefore = QTextFormat::UserProperty + 1;
 constexpr int kBreakAfter = QTextFormat::UserProperty + 2;
 
@@ -41,7 +45,7 @@ LineBreak ToBreak(const QVariant& kind, LineBreak otherwise) {
     }
 }
 
-// From this size on, reading or replacing the whole text takes long enough to show the wait cursor.
+// From this size on, replacing the whole text takes long enough to show the wait cursor.
 constexpr std::size_t kLargeText = std::size_t{1} << 20;
 
 // Qt looks ahead for a word boundary before it wraps a line anywhere, which makes laying out a
@@ -65,34 +69,67 @@ QTextOption::WrapMode WrapFor(bool longWord) {
     return longWord ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
 }
 
-std::u16string_view View(const QString& s) {
+std::u16string_view Utf16(QStringView s) {
     return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())};
 }
 
-// Only Enter and pasted breaks may split a line: a CR, LF or Unicode separator arriving as a
-// character would become a break Qt invents, so it is stored as '?' like any other character
-// Windows-1252 cannot hold.
-bool Storable(char16_t c) {
-    return c != u'\r' && c != u'\n' && ansi::IsMappable(c);
+QString ToQString(std::u16string_view s) {
+    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-bool AllStorable(QStringView text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return Storable(c.unicode()); });
-}
-
-QString ToStorable(QStringView text) {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i; // one character, one '?'
-        out += Storable(c.unicode()) ? c : QChar(u'?');
-    }
-    return out;
+bool IsUndoOrRedo(const QKeyEvent* e) {
+    return e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo);
 }
 
 } // namespace
+
+// One user edit. While it lives it collects the range Qt reports changed; at its end the lines
+// that range touched get their breaks (Mend), as part of the same undo step. Scopes do not nest:
+// an inner one (a paste started by a key) leaves the work to the outer one.
+class Memo::EditScope {
+public:
+    EditScope(Memo& memo, bool grouped) : memo_(memo), outer_(memo.scope_ == nullptr) {
+        if (!outer_)
+            return;
+        memo_.scope_ = this;
+        if (grouped) {
+            // A key that may remove a break runs as one edit block, so that the mending joins it
+            // and one undo takes both back.
+            group_ = QTextCursor(memo_.document());
+            group_.beginEditBlock();
+        }
+    }
+    ~EditScope() {
+        if (!outer_)
+            return;
+        if (!group_.isNull())
+            group_.endEditBlock();
+        memo_.scope_ = nullptr;
+        if (mend_ && from_ >= 0)
+            memo_.Mend(from_, to_);
+        // Qt would merge the next typed character into this step only when no break needed
+        // mending; clearing the modified mark makes it a step of its own either way.
+        if (!group_.isNull() && from_ >= 0)
+            memo_.document()->setModified(false);
+    }
+    EditScope(const EditScope&) = delete;
+    EditScope& operator=(const EditScope&) = delete;
+
+    void Changed(int position, int added) {
+        from_ = from_ < 0 ? position : std::min(from_, position);
+        to_ = std::max(to_, position + added);
+    }
+    // Undo and redo bring back the breaks as they were.
+    void SkipMend() { mend_ = false; }
+
+private:
+    Memo& memo_;
+    bool outer_;
+    bool mend_ = true;
+    QTextCursor group_;
+    int from_ = -1;
+    int to_ = -1;
+};
 
 Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
     setTabChangesFocus(false);
@@ -100,12 +137,15 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
     setWordWrapMode(WrapFor(false));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
-        const bool first = changedFrom_ < 0;
-        changedFrom_ = first ? position : std::min(changedFrom_, position);
-        changedTo_ = first ? position + added : std::max(changedTo_, position + added);
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
+        if (scope_)
+            scope_->Changed(position, added);
+        else if (removed != added)
+            mostBytes_.reset(); // undo, redo or anything else we did not see coming
     });
 }
+
+Memo::~Memo() = default;
 
 LineBreak Memo::BreakBefore(const QTextBlock& block) const {
     return ToBreak(block.blockFormat().property(kBreakBefore), defaultBreak_);
@@ -125,48 +165,87 @@ QTextBlockFormat Memo::WithBreaks(QTextBlockFormat format, LineBreak before, Lin
     return format;
 }
 
-void Memo::MendBreaks() {
-    const int from = std::exchange(changedFrom_, -1);
-    const int to = std::exchange(changedTo_, -1);
-    if (from < 0)
-        return;
+void Memo::Mend(int from, int to) {
     QTextDocument* doc = document();
     const QTextBlock first = doc->findBlock(from);
     const QTextBlock last = doc->findBlock(std::max(from, to));
     if (!first.isValid() || !last.isValid())
         return;
 
-    // The line before the edit is untouched: its record of the break that ends it is right. Lines
-    // the edit inserted carry the break before them; the line after the edit is untouched too.
-    struct Mend {
+    // The touched lines, and the breaks around and between them: breaks[i] comes before
+    // lines[i], breaks[i + 1] after it. The line before the edit is untouched, and its record of
+    // the break that ends it is right; lines the edit inserted carry the break before them; the
+    // line after the edit is untouched too.
+    std::vector<QTextBlock> lines;
+    std::vector<LineBreak> breaks;
+    breaks.push_back(first.previous().isValid() ? BreakAfter(first.previous()) : BreakBefore(first));
+    for (QTextBlock b = first; b.isValid(); b = b.next()) {
+        lines.push_back(b);
+        breaks.push_back(b.next().isValid() ? BreakBefore(b.next()) : BreakAfter(b));
+        if (b == last)
+            break;
+    }
+
+    // A line left empty between two breaks: their bytes now stand side by side.
+    const auto inserted = [from, to](int at) { return at >= from && at < to; };
+    std::vector<int> joins;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const QTextBlock& b = lines[i];
+        if (b.length() != 1 || !b.previous().isValid() || !b.next().isValid())
+            continue;
+        const int separator = b.position(); // the empty line's own break; the one before ends at position - 1
+        switch (shown_text::SeamBetween(breaks[i], inserted(separator - 1), breaks[i + 1], inserted(separator))) {
+        case shown_text::Seam::Keep:
+            break;
+        case shown_text::Seam::LaterIsCrLf:
+            breaks[i + 1] = LineBreak::CrLf;
+            break;
+        case shown_text::Seam::EarlierIsCrLf:
+            breaks[i] = LineBreak::CrLf;
+            break;
+        case shown_text::Seam::Join:
+            breaks[i] = LineBreak::CrLf;
+            joins.push_back(separator);
+            break;
+        }
+    }
+
+    struct Record {
         QTextBlock block;
         LineBreak before, after;
     };
-    std::vector<Mend> mends;
+    std::vector<Record> records;
     const auto want = [&](const QTextBlock& b, LineBreak before, LineBreak after) {
-        if (before != BreakBefore(b) || after != BreakAfter(b))
-            mends.push_back({b, before, after});
+        if (b.isValid() && (before != BreakBefore(b) || after != BreakAfter(b)))
+            records.push_back({b, before, after});
     };
-    LineBreak before = first.previous().isValid() ? BreakAfter(first.previous()) : BreakBefore(first);
-    for (QTextBlock b = first; b.isValid(); b = b.next()) {
-        const LineBreak after = b.next().isValid() ? BreakBefore(b.next()) : BreakAfter(b);
-        want(b, before, after);
-        if (b == last)
-            break;
-        before = after;
-    }
-    if (mends.empty())
+    if (first.previous().isValid())
+        want(first.previous(), BreakBefore(first.previous()), breaks.front());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        want(lines[i], breaks[i], breaks[i + 1]);
+    if (last.next().isValid())
+        want(last.next(), breaks.back(), BreakAfter(last.next()));
+    if (records.empty() && joins.empty())
         return;
 
     QTextCursor cursor(doc);
     // Part of the edit just made, so that undo and redo take it along.
     cursor.joinPreviousEditBlock();
-    for (const Mend& m : mends) {
-        cursor.setPosition(m.block.position());
-        cursor.setBlockFormat(WithBreaks(m.block.blockFormat(), m.before, m.after));
+    for (const Record& r : records) {
+        cursor.setPosition(r.block.position());
+        cursor.setBlockFormat(WithBreaks(r.block.blockFormat(), r.before, r.after));
+    }
+    // The bytes now hold one CR LF where two breaks were shown: remove the empty line between
+    // them, and give the line that follows it the CR LF before it. Last first, so positions hold.
+    for (auto it = joins.rbegin(); it != joins.rend(); ++it) {
+        const QTextBlock next = doc->findBlock(*it).next();
+        const LineBreak after = next.next().isValid() ? BreakBefore(next.next()) : BreakAfter(next);
+        cursor.setPosition(*it);
+        cursor.deleteChar();
+        const QTextBlock joined = doc->findBlock(*it);
+        cursor.setBlockFormat(WithBreaks(joined.blockFormat(), LineBreak::CrLf, after));
     }
     cursor.endEditBlock();
-    changedFrom_ = -1;
 }
 
 std::vector<LineBreak> Memo::Breaks() const {
@@ -197,10 +276,9 @@ std::vector<LineBreak> Memo::Breaks() const {
 }
 
 std::string Memo::Text() const {
-    const WaitCursor wait(static_cast<std::size_t>(document()->characterCount()) > kLargeText);
-    // toPlainText would turn U+00A0 into a space and lose byte 0xA0.
+    // toPlainText would turn U+00A0 into a space and lose its bytes.
     const QString shown = document()->toRawText();
-    return ansi::FromDisplay(View(shown), Breaks());
+    return shown_text::Bytes(view_, Utf16(shown), Breaks());
 }
 
 bool Memo::Holds(const QString& shown, const std::vector<LineBreak>& breaks) const {
@@ -224,12 +302,19 @@ bool Memo::Holds(const QString& shown, const std::vector<LineBreak>& breaks) con
 
 bool Memo::SetText(std::string_view bytes) {
     const WaitCursor wait(bytes.size() > kLargeText);
-    QString shown(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    const shown_text::View view = shown_text::ChooseView(bytes);
+    QString shown(static_cast<qsizetype>(shown_text::RoomFor(view, bytes.size())), Qt::Uninitialized);
     std::vector<LineBreak> breaks;
-    shown.resize(static_cast<qsizetype>(ansi::ToDisplay(bytes, reinterpret_cast<char16_t*>(shown.data()), breaks)));
-    if (Holds(shown, breaks))
+    shown.resize(
+        static_cast<qsizetype>(shown_text::ShowInto(view, bytes, reinterpret_cast<char16_t*>(shown.data()), breaks)));
+    // Equal bytes change nothing, also when they would be shown in the other view today. Every two
+    // UTF-16 units held stand for one byte at least, so only a text of a near size can be equal.
+    const auto units = static_cast<std::size_t>(document()->characterCount() - 1);
+    const bool maybeEqual = bytes.size() >= units / 2 && (!mostBytes_ || bytes.size() <= *mostBytes_);
+    if (view == view_ ? Holds(shown, breaks) : maybeEqual && bytes == Text())
         return false;
 
+    view_ = view;
     // Only the lines whose break differs from the most common one get a format of their own.
     std::array<std::size_t, 3> counts{};
     for (LineBreak b : breaks)
@@ -242,7 +327,7 @@ bool Memo::SetText(std::string_view bytes) {
         setWordWrapMode(wrap);
     setPlainText(shown);
     setWordWrapMode(wrap);
-    changedFrom_ = -1;
+    mostBytes_ = bytes.size();
     if (counts[static_cast<std::size_t>(defaultBreak_)] == breaks.size())
         return true;
 
@@ -270,171 +355,223 @@ bool Memo::SetText(std::string_view bytes) {
     cursor.endEditBlock();
     doc->setUndoRedoEnabled(undoable);
     doc->setModified(false);
-    changedFrom_ = -1;
     return true;
 }
 
 void Memo::Clear() {
     clear();
-    changedFrom_ = -1;
     setWordWrapMode(WrapFor(false));
+    view_ = shown_text::View::Utf8;
     defaultBreak_ = LineBreak::CrLf;
+    mostBytes_ = 0;
+}
+
+shown_text::Typed Memo::Selection() const {
+    const QTextCursor cursor = textCursor();
+    shown_text::Typed selection;
+    const QString selected = cursor.selectedText(); // a U+2029 for each break
+    selection.text.assign(Utf16(selected));
+    QTextBlock block = document()->findBlock(cursor.selectionStart());
+    for (char16_t& c : selection.text) {
+        if (c == QChar::ParagraphSeparator) {
+            c = u'\n';
+            block = block.next();
+            selection.breaks.push_back(BreakBefore(block));
+        }
+    }
+    return selection;
+}
+
+bool Memo::Fits(std::size_t inserted) {
+    if (mostBytes_ && *mostBytes_ + inserted <= capacity_) {
+        *mostBytes_ += inserted;
+        return true;
+    }
+    // Near the limit, or after an undo: count exactly.
+    const std::size_t held = Text().size();
+    const shown_text::Typed selection = Selection();
+    const std::size_t kept = held - shown_text::Bytes(view_, selection.text, selection.breaks).size();
+    if (kept + inserted > capacity_) {
+        mostBytes_ = held;
+        return false;
+    }
+    mostBytes_ = kept + inserted;
+    return true;
 }
 
 void Memo::InsertLineBreak(QTextCursor& cursor, LineBreak kind) const {
     // The new block is the second half of the line: the break between the halves comes before it,
-    // and the line's own break after it. MendBreaks gives the first half its new break.
+    // and the line's own break after it. Mend gives the first half its new break.
     cursor.insertBlock(WithBreaks(cursor.blockFormat(), kind, BreakAfter(cursor.block())));
 }
 
 void Memo::PressEnter() {
     QTextCursor cursor = textCursor();
-    // Both halves end as the line left after removing the selection does: with the break that
-    // ends the selection's last line or, on the last line, which has no break of its own, with the
-    // one above the selection's first line; so an LF or CR text stays so when edited. Read before
-    // the removal, which may leave the joined line carrying another line's records.
+    // Read before the removal, which may leave the joined line carrying another line's records.
     const QTextDocument* doc = document();
     const QTextBlock first = doc->findBlock(cursor.selectionStart());
     const QTextBlock last = doc->findBlock(cursor.selectionEnd());
-    LineBreak kind = LineBreak::CrLf;
+    std::optional<LineBreak> ending;
+    std::optional<LineBreak> above;
     if (last.next().isValid())
-        kind = BreakBefore(last.next());
-    else if (first.previous().isValid())
-        kind = BreakBefore(first);
+        ending = BreakBefore(last.next());
+    if (first.previous().isValid())
+        above = BreakBefore(first);
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    InsertLineBreak(cursor, kind);
+    InsertLineBreak(cursor, shown_text::EnterBreak(ending, above));
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
 }
 
-void Memo::InsertPlain(QStringView text) {
+void Memo::Insert(const shown_text::Typed& typed) {
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     cursor.removeSelectedText();
+    const QString text = ToQString(typed.text);
     qsizetype start = 0;
+    std::size_t k = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        LineBreak kind;
-        const qsizetype from = i;
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-            kind = LineBreak::CrLf;
-            ++i;
-        } else if (text[i] == u'\r') {
-            kind = LineBreak::Cr;
-        } else if (text[i] == u'\n') {
-            kind = LineBreak::Lf;
-        } else {
+        if (text[i] != u'\n')
             continue;
-        }
-        if (from > start)
-            cursor.insertText(ToStorable(text.sliced(start, from - start)));
-        InsertLineBreak(cursor, kind);
+        if (i > start)
+            cursor.insertText(text.sliced(start, i - start));
+        InsertLineBreak(cursor, typed.breaks[k++]);
         start = i + 1;
     }
     if (text.size() > start)
-        cursor.insertText(ToStorable(text.sliced(start)));
+        cursor.insertText(text.sliced(start));
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
 }
 
 void Memo::keyPressEvent(QKeyEvent* e) {
-    changedFrom_ = -1;
-    // Undo and redo bring back the breaks as they were; everything else may join lines.
-    const bool mend = !e->matches(QKeySequence::Undo) && !e->matches(QKeySequence::Redo);
-    // A key that may remove a break runs as one edit block, so that the mending joins it and one
-    // undo takes both back. Plain typing stays outside, where Qt merges typed characters.
-    const QChar first = e->text().isEmpty() ? QChar() : e->text().front();
-    const bool typing = (first == u'\t' || (first >= u' ' && first != QChar(0x7F))) && !textCursor().hasSelection();
-    QTextCursor block(document());
-    const bool grouped = mend && !typing && !isReadOnly();
-    if (grouped)
-        block.beginEditBlock();
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !isReadOnly()) {
+    if (IsUndoOrRedo(e)) {
+        QPlainTextEdit::keyPressEvent(e);
+        return;
+    }
+    const QString text = e->text();
+    const QChar first = text.isEmpty() ? QChar() : text.front();
+    const bool printable = first == u'\t' || (first >= u' ' && first != QChar(0x7F));
+    // Ctrl alone makes a shortcut; Ctrl with Alt is AltGr on many layouts, which types.
+    const bool shortcut = (e->modifiers() & Qt::ControlModifier) && !(e->modifiers() & Qt::AltModifier);
+    const bool typing = printable && !shortcut && !isReadOnly();
+    const bool enter = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !isReadOnly();
+    // Plain typing stays outside an edit block, where Qt merges typed characters into one step.
+    EditScope scope(*this, !(typing && !textCursor().hasSelection()));
+    if (enter) {
         // Qt makes Shift+Enter a line separator and Ctrl+Enter a raw CR: every Enter is the same Enter.
-        PressEnter();
+        if (Fits(2)) // a break is at most CR LF
+            PressEnter();
+        else
+            QApplication::beep();
         e->accept();
-    } else if (!AllStorable(e->text())) {
-        QKeyEvent storable(e->type(), e->key(), e->modifiers(), e->nativeScanCode(), e->nativeVirtualKey(),
-                           e->nativeModifiers(), ToStorable(e->text()), e->isAutoRepeat(),
-                           static_cast<quint16>(e->count()));
-        QPlainTextEdit::keyPressEvent(&storable);
-        e->setAccepted(storable.isAccepted());
+        return;
+    }
+    if (!typing) {
+        QPlainTextEdit::keyPressEvent(e);
+        return;
+    }
+    const shown_text::Typed stored = shown_text::FromTyped(view_, Utf16(text), false);
+    if (!Fits(shown_text::Bytes(view_, stored.text, {}).size())) {
+        QApplication::beep();
+        e->accept();
+        return;
+    }
+    const QString storable = ToQString(stored.text);
+    const bool qtTypes = storable.front().isPrint() || storable.front() == u'\t';
+    if (!qtTypes) {
+        // Qt types only a character it can print: not a placeholder's first half, nor a C1
+        // control that stands for a Windows-1252 byte.
+        QTextCursor cursor = textCursor();
+        cursor.insertText(storable);
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        e->accept();
+    } else if (storable != text) {
+        QKeyEvent replaced(e->type(), e->key(), e->modifiers(), e->nativeScanCode(), e->nativeVirtualKey(),
+                           e->nativeModifiers(), storable, e->isAutoRepeat(), static_cast<quint16>(e->count()));
+        QPlainTextEdit::keyPressEvent(&replaced);
+        e->setAccepted(replaced.isAccepted());
     } else {
         QPlainTextEdit::keyPressEvent(e);
     }
-    if (grouped)
-        block.endEditBlock();
-    const bool changed = changedFrom_ >= 0;
-    if (mend)
-        MendBreaks();
-    // Qt would merge the next typed character into this step only when no break needed mending;
-    // clearing the modified mark makes it a step of its own either way.
-    if (grouped && changed)
-        document()->setModified(false);
-    changedFrom_ = -1;
 }
 
 void Memo::inputMethodEvent(QInputMethodEvent* e) {
-    changedFrom_ = -1;
-    QTextCursor block(document());
-    block.beginEditBlock();
-    if (!AllStorable(e->commitString())) {
-        QInputMethodEvent storable(e->preeditString(), e->attributes());
-        storable.setCommitString(ToStorable(e->commitString()), e->replacementStart(), e->replacementLength());
-        QPlainTextEdit::inputMethodEvent(&storable);
-        e->setAccepted(storable.isAccepted());
+    const shown_text::Typed stored = shown_text::FromTyped(view_, Utf16(e->commitString()), false);
+    EditScope scope(*this, true);
+    if (!stored.text.empty() && !Fits(shown_text::Bytes(view_, stored.text, {}).size())) {
+        QApplication::beep();
+        e->accept();
+        return;
+    }
+    const QString storable = ToQString(stored.text);
+    if (storable != e->commitString()) {
+        QInputMethodEvent replaced(e->preeditString(), e->attributes());
+        replaced.setCommitString(storable, e->replacementStart(), e->replacementLength());
+        QPlainTextEdit::inputMethodEvent(&replaced);
+        e->setAccepted(replaced.isAccepted());
     } else {
         QPlainTextEdit::inputMethodEvent(e);
     }
-    block.endEditBlock();
-    MendBreaks();
 }
 
 void Memo::insertFromMimeData(const QMimeData* source) {
     if (source == nullptr || !source->hasText() || isReadOnly())
         return;
     const QString text = source->text();
+    const shown_text::Typed stored = shown_text::FromTyped(view_, Utf16(text), true);
+    // A pasted break may become CR LF where it meets a lone one, at either end.
+    if (!Fits(shown_text::Bytes(view_, stored.text, stored.breaks).size() + 2)) {
+        boxes::ShowError(QStringLiteral("Text exceeds memo capacity"));
+        return;
+    }
     if (HasLongWord(text.utf16(), static_cast<std::size_t>(text.size())))
         setWordWrapMode(WrapFor(true));
-    changedFrom_ = -1;
-    InsertPlain(text);
-    MendBreaks();
+    EditScope scope(*this, true);
+    Insert(stored);
 }
 
 void Memo::dropEvent(QDropEvent* e) {
     // Moving text by dragging inserts it and then removes it where it was.
-    changedFrom_ = -1;
+    EditScope scope(*this, false);
     QPlainTextEdit::dropEvent(e);
-    MendBreaks();
 }
 
 void Memo::contextMenuEvent(QContextMenuEvent* e) {
     // Run the menu here, not as a popup, so that what its command changed is mended right after.
     std::unique_ptr<QMenu> menu(createStandardContextMenu(e->pos()));
-    changedFrom_ = -1;
+    EditScope scope(*this, false);
     const QAction* chosen = menu->exec(e->globalPos());
-    const bool undoOrRedo = chosen && (chosen->objectName() == QLatin1String("edit-undo") ||
-                                       chosen->objectName() == QLatin1String("edit-redo"));
-    if (chosen && !undoOrRedo)
-        MendBreaks();
-    changedFrom_ = -1;
+    if (chosen &&
+        (chosen->objectName() == QLatin1String("edit-undo") || chosen->objectName() == QLatin1String("edit-redo"))) {
+        scope.SkipMend();
+        mostBytes_.reset();
+    }
 }
 
 QMimeData* Memo::createMimeDataFromSelection() const {
-    const QTextCursor cursor = textCursor();
-    const QString selected = cursor.selectedText(); // a U+2029 for each break
+    // The clipboard gets the characters the bytes stand for, each break as its own bytes.
+    const shown_text::Typed selection = Selection();
     QString text;
-    text.reserve(selected.size() + selected.count(QChar::ParagraphSeparator));
-    QTextBlock block = document()->findBlock(cursor.selectionStart());
-    for (QChar c : selected) {
-        if (c == QChar::ParagraphSeparator) {
-            block = block.next();
-            const std::string_view bytes = ansi::BreakBytes(BreakBefore(block));
-            text += QLatin1StringView(bytes.data(), static_cast<qsizetype>(bytes.size()));
-        } else {
-            text += c;
+    if (view_ == shown_text::View::Utf8) {
+        const std::string bytes = shown_text::Bytes(view_, selection.text, selection.breaks);
+        // Every character, a BOM at the start included.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    } else {
+        text.reserve(static_cast<qsizetype>(selection.text.size() + selection.breaks.size()));
+        std::size_t k = 0;
+        for (const char16_t c : selection.text) {
+            if (c == u'\n') {
+                const std::string_view b = ansi::BreakBytes(selection.breaks[k++]);
+                text += QLatin1StringView(b.data(), static_cast<qsizetype>(b.size()));
+            } else {
+                text += QChar(c);
+            }
         }
     }
     auto* data = new QMimeData;

@@ -1,9 +1,12 @@
 #pragma once
 
-#include "ansi_text.h"
+#include "editor_text.h"
+#include "shown_text.h"
 
 #include <QPlainTextEdit>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,23 +15,30 @@ class QTextBlock;
 class QTextBlockFormat;
 class QTextCursor;
 
-// A multi-line editor whose text is a byte string. Each byte shows as one Windows-1252 character
-// and comes back exactly; CR LF, lone LF and lone CR each show as a line break and are kept as
-// they were. A typed or pasted character Windows-1252 cannot hold becomes '?', so what the editor
-// shows is always what Text() returns.
+// A multi-line editor whose text is a byte string. It shows the bytes in the view they call for
+// (UTF-8, or one Windows-1252 character per byte; see shown_text.h) and gives every byte back.
+// CR LF, lone LF and lone CR each show as a line break and are kept as they were. What the
+// editor shows is always what its bytes show when opened afresh. It never holds more than its
+// capacity: typing past it beeps, pasting or dropping past it shows an error box.
 class Memo : public QPlainTextEdit {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Memo)
 
 public:
     explicit Memo(QWidget* parent = nullptr);
+    ~Memo() override;
 
     // The whole text, exactly as held.
     std::string Text() const;
-    // Makes the text exactly bytes. Returns false, and touches nothing (no undo step, no cursor
-    // move), when bytes already equal the text.
+    // Makes the text exactly bytes, in the view the bytes call for. Returns false, and touches
+    // nothing (no undo step, no cursor move), when bytes already equal the text.
     bool SetText(std::string_view bytes);
     void Clear();
+    shown_text::View View() const { return view_; }
+
+    std::size_t Capacity() const { return capacity_; }
+    // For tests: a smaller capacity than the real one.
+    void SetCapacity(std::size_t bytes) { capacity_ = bytes; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -39,23 +49,34 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
+    class EditScope;
+
     // The break that ends the line before block (block is not the first), and the one that ends
     // block's own line (block is not the last). Each break is recorded on both of its lines.
-    ansi::LineBreak BreakBefore(const QTextBlock& block) const;
-    ansi::LineBreak BreakAfter(const QTextBlock& block) const;
-    QTextBlockFormat WithBreaks(QTextBlockFormat format, ansi::LineBreak before, ansi::LineBreak after) const;
-    // After an edit, the lines it touched take their breaks from the lines around them.
-    void MendBreaks();
+    shown_text::LineBreak BreakBefore(const QTextBlock& block) const;
+    shown_text::LineBreak BreakAfter(const QTextBlock& block) const;
+    QTextBlockFormat WithBreaks(QTextBlockFormat format, shown_text::LineBreak before,
+                                shown_text::LineBreak after) const;
+    // After an edit that changed [from, to), the lines it touched take their breaks from the lines
+    // around them, and the breaks at its ends follow the seam rules.
+    void Mend(int from, int to);
     // The breaks between the lines, in order.
-    std::vector<ansi::LineBreak> Breaks() const;
-    bool Holds(const QString& shown, const std::vector<ansi::LineBreak>& breaks) const;
-    void InsertLineBreak(QTextCursor& cursor, ansi::LineBreak kind) const;
+    std::vector<shown_text::LineBreak> Breaks() const;
+    bool Holds(const QString& shown, const std::vector<shown_text::LineBreak>& breaks) const;
+    // The selection as shown, with its breaks.
+    shown_text::Typed Selection() const;
+    // Whether inserting at most inserted bytes in place of the selection stays within capacity.
+    bool Fits(std::size_t inserted);
+    void InsertLineBreak(QTextCursor& cursor, shown_text::LineBreak kind) const;
     void PressEnter();
-    void InsertPlain(QStringView text);
+    void Insert(const shown_text::Typed& typed);
 
+    shown_text::View view_ = shown_text::View::Utf8;
     // The break of every line whose block format carries none; SetText picks the most common one.
-    ansi::LineBreak defaultBreak_ = ansi::LineBreak::CrLf;
-    // The part of the text the last edit changed, in positions after it; from_ < 0 when none.
-    int changedFrom_ = -1;
-    int changedTo_ = -1;
+    shown_text::LineBreak defaultBreak_ = shown_text::LineBreak::CrLf;
+    std::size_t capacity_ = editor_text::kMemoCapacity;
+    // At least the count of bytes held, when known; an edit outside an edit scope (undo, redo)
+    // forgets it.
+    std::optional<std::size_t> mostBytes_ = 0;
+    EditScope* scope_ = nullptr;
 };

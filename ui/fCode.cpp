@@ -1,6 +1,5 @@
 #include "fCode.h"
 
-#include "fVarnel.h"
 #include "handler.h"
 #include "scaling.h"
 #include "wait_cursor.h"
@@ -50,8 +49,8 @@ void Retangulo::paintEvent(QPaintEvent*) {
     p.fillRect(rect().adjusted(larguraDaCaneta_, larguraDaCaneta_, -larguraDaCaneta_, -larguraDaCaneta_), Qt::white);
 }
 
-TfCodificador::TfCodificador(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+TfCodificador::TfCodificador(Memo* editor, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), editor_(editor) {
     setObjectName(QStringLiteral("fCodificador"));
     // Closing it only hides it; it never ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -140,7 +139,9 @@ Panel* TfCodificador::Modo(const QString& titulo, const QString& instrucoes, Lab
     return panel;
 }
 
-void TfCodificador::Mostrar() {
+void TfCodificador::Mostrar(Acao acao) {
+    pnlCodificar->setVisible(acao == Acao::Codificar);
+    pnlDecodificar->setVisible(acao == Acao::Decodificar);
     show();
     // The focus memory went with a panel that a mode switch hid: the first control in tab order
     // takes the focus, also when the dialog is already the active window.
@@ -182,9 +183,8 @@ void TfCodificador::Aplicar(const QLineEdit& senha, Transformacao transformacao)
     }
     const std::int32_t n = StrToInt(texto);
 
-    Memo* memo = frmArdivo->txtTexto;
-    const WaitCursor espera(memo->document()->characterCount() >= kTextoGrande);
-    memo->SetText(transformacao(memo->Text(), n));
+    const WaitCursor espera(editor_->document()->characterCount() >= kTextoGrande);
+    editor_->SetText(transformacao(editor_->Text(), n));
 }
 
 // Closing only hides the dialog: Qt would otherwise also destroy its native window.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clickable.h"
+#include "memo.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -25,13 +26,15 @@ private:
     int larguraDaCaneta_;
 };
 
-// The password dialog: encodes or decodes the whole text of the main window's editor.
+// The password dialog: encodes or decodes the whole text of the editor it is given.
 class TfCodificador : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TfCodificador)
 
 public:
-    explicit TfCodificador(QWidget* parent = nullptr);
+    enum class Acao { Codificar, Decodificar };
+
+    explicit TfCodificador(Memo* editor, QWidget* parent = nullptr);
 
     Retangulo* Shape1 = nullptr;
     Panel* pnlCodificar = nullptr;
@@ -48,8 +51,9 @@ public:
     QPushButton* btnDecodificar = nullptr;
     QPushButton* btnCancelar = nullptr;
 
-    // Shows the dialog without blocking the main window, or brings it to the front.
-    void Mostrar();
+    // Shows the dialog with the action's panel without blocking the main window, or brings it to the
+    // front; a shown dialog switches in place, and the typed passwords stay.
+    void Mostrar(Acao acao);
 
     void btnCodificarClick();
     void btnDecodificarClick();
@@ -68,6 +72,8 @@ private:
                 void (TfCodificador::*clique)());
     void Aplicar(const QLineEdit& senha, Transformacao transformacao);
     QWidget* PrimeiroNaOrdem() const;
+
+    Memo* editor_;
 };
 
 extern TfCodificador* fCodificador;

@@ -136,15 +136,11 @@ void TfrmArdivo::Panel4Click() {
 }
 
 void TfrmArdivo::Panel6Click() {
-    fCodificador->pnlCodificar->setVisible(true);
-    fCodificador->pnlDecodificar->setVisible(false);
-    fCodificador->Mostrar();
+    fCodificador->Mostrar(TfCodificador::Acao::Codificar);
 }
 
 void TfrmArdivo::Panel7Click() {
-    fCodificador->pnlCodificar->setVisible(false);
-    fCodificador->pnlDecodificar->setVisible(true);
-    fCodificador->Mostrar();
+    fCodificador->Mostrar(TfCodificador::Acao::Decodificar);
 }
 
 // Quit ends the run at once, with status 1; no window is asked to close.

@@ -75,9 +75,9 @@ mkdir -p "$files"
 start_app "$app"
 main=$(wait_window Ardivo)
 
-# Two typed lines: accented letters become Windows-1252 bytes, Enter a CR LF. xdotool maps a key
-# for each accented letter only for a moment: typing slowly lets the program read the key first.
-printf 'Ol\341 mundo\r\nsegunda linha a\347\343o 123' >"$files/typed"
+# Two typed lines in a new document: accented letters become UTF-8 bytes, Enter a CR LF. xdotool
+# maps a key for each accented letter only for a moment: typing slowly lets the program read it first.
+printf 'Ol\303\241 mundo\r\nsegunda linha a\303\247\303\243o 123' >"$files/typed"
 click_design "$main" 200 200 532 396
 xdotool type --delay 200 'Olá mundo'
 xdotool key Return

@@ -1,34 +1,122 @@
-// The editor's view of the bytes: one character per byte, one '\n' per line break, and back again.
-#include "ansi_text.h"
+// The editor's view of the bytes, in both views, and edits made to it. Input: one byte that
+// splits the rest into the document's bytes and a script of edits, each an operation, a place and
+// (for typing and pasting) UTF-16 text.
+#include "editor_text.h"
 #include "fuzz_check.h"
+#include "shown_text.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
+namespace {
+
+using shown_text::View;
+
+// Strict UTF-8, one code point at a time: the slow reference for the validator's fast paths.
+bool ReferenceUtf8(std::string_view s, bool& reserved) {
+    reserved = false;
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char b = p[i];
+        std::size_t length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + length > s.size())
+            return false;
+        char32_t c = length == 1 ? b : b & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (p[i + k] & 0x3F);
+        }
+        const char32_t least = length == 1 ? 0 : length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000))
+            return false;
+        reserved = reserved || (c >= shown_text::kReservedFirst && c <= shown_text::kReservedLast);
+        i += length;
+    }
+    return true;
+}
+
+void CheckShown(const shown_text::Shown& s, std::string_view bytes) {
+    FUZZ_CHECK(s.text.size() <= shown_text::RoomFor(s.view, bytes.size()));
+    FUZZ_CHECK(static_cast<std::size_t>(std::ranges::count(s.text, u'\n')) == s.breaks.size());
+    // Nothing Qt would take for a break, a frame or an object; in the UTF-8 view nothing it hides.
+    for (const char16_t c : s.text) {
+        FUZZ_CHECK(c != u'\r' && c != u'\u2028' && c != u'\u2029' && c != u'\uFDD0' && c != u'\uFDD1' &&
+                   c != u'\uFFFC');
+        if (s.view == View::Utf8)
+            FUZZ_CHECK(c == u'\n' || c == u'\t' || (c >= 0x20 && (c < 0x7F || c >= 0xA0) && c != u'\uFEFF'));
+    }
+    FUZZ_CHECK(shown_text::Bytes(s.view, s.text, s.breaks) == bytes);
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    if (size == 0)
+        return 0;
+    const std::size_t split = std::min<std::size_t>(data[0], size - 1);
+    const std::string_view bytes(reinterpret_cast<const char*>(data + 1), split);
+    const std::uint8_t* script = data + 1 + split;
+    const std::size_t scriptSize = size - 1 - split;
 
-    // Exactly the room the header promises is enough, on the heap so ASan sees a write past it.
-    const auto out = std::make_unique<char16_t[]>(size);
-    std::vector<ansi::LineBreak> breaks;
-    const std::size_t written = ansi::ToDisplay(bytes, out.get(), breaks);
-    FUZZ_CHECK(written <= size);
-    const std::u16string_view text(out.get(), written);
+    // The view choice against the slow reference.
+    bool reserved = false;
+    const bool utf8 = ReferenceUtf8(bytes, reserved);
+    FUZZ_CHECK(shown_text::IsUtf8(bytes) == utf8);
+    FUZZ_CHECK((shown_text::ChooseView(bytes) == View::Utf8) == (utf8 && !reserved));
 
-    const ansi::DisplayText whole = ansi::ToDisplay(bytes);
-    FUZZ_CHECK(whole.text == text);
-    FUZZ_CHECK(whole.breaks == breaks);
+    // Every byte comes back from the view chosen, and from the Windows-1252 view always.
+    const shown_text::Shown shown = shown_text::Show(bytes);
+    CheckShown(shown, bytes);
+    CheckShown(shown_text::Show(View::Windows1252, bytes), bytes);
+    // Exactly the room promised is enough, on the heap so ASan sees a write past it.
+    const auto out = std::make_unique<char16_t[]>(shown_text::RoomFor(shown.view, bytes.size()) + 1);
+    std::vector<shown_text::LineBreak> breaks;
+    const std::size_t written = shown_text::ShowInto(shown.view, bytes, out.get(), breaks);
+    FUZZ_CHECK(std::u16string_view(out.get(), written) == shown.text);
 
-    // Qt would take any of these as a line break of its own and lose which bytes made it.
-    FUZZ_CHECK(text.find_first_of(u"\r\u2028\u2029") == std::u16string_view::npos);
-    FUZZ_CHECK(static_cast<std::size_t>(std::ranges::count(text, u'\n')) == breaks.size());
-    // Only a CR LF pair shares one character.
-    FUZZ_CHECK(written + static_cast<std::size_t>(std::ranges::count(breaks, ansi::LineBreak::CrLf)) == size);
-
-    FUZZ_CHECK(ansi::FromDisplay(text, breaks) == bytes);
+    // Edits: after each, the bytes shown afresh in the document's view are what it shows, and a
+    // UTF-8 text stays UTF-8.
+    editor_text::Document doc;
+    doc.Replace(bytes);
+    const View view = doc.View();
+    for (std::size_t i = 0; i + 3 <= scriptSize;) {
+        const std::uint8_t op = script[i] % 4;
+        const std::size_t length = doc.Shown().text.size();
+        std::size_t from = script[i + 1] % (length + 1);
+        std::size_t to = std::min(length, from + script[i + 2] % 4);
+        i += 3;
+        // Not inside a surrogate pair, where no cursor stands.
+        const auto settle = [&doc](std::size_t& at) {
+            const std::u16string& t = doc.Shown().text;
+            if (at > 0 && at < t.size() && t[at] >= 0xDC00 && t[at] < 0xE000)
+                --at;
+        };
+        settle(from);
+        settle(to);
+        if (op == 3) {
+            doc.Enter(from, to);
+        } else if (op == 2) {
+            doc.Erase(from, to);
+        } else {
+            const std::size_t units = std::min<std::size_t>((scriptSize - i) / 2, script[i - 1] % 8);
+            std::u16string typed;
+            for (std::size_t k = 0; k < units; ++k, i += 2)
+                typed += static_cast<char16_t>(script[i] | (script[i + 1] << 8));
+            doc.Type(from, to, typed, op == 1);
+        }
+        FUZZ_CHECK(doc.View() == view);
+        const std::string held = doc.Read();
+        const shown_text::Shown fresh = shown_text::Show(view, held);
+        FUZZ_CHECK(fresh.text == doc.Shown().text);
+        FUZZ_CHECK(fresh.breaks == doc.Shown().breaks);
+        if (view == View::Utf8)
+            FUZZ_CHECK(shown_text::ChooseView(held) == View::Utf8);
+    }
     return 0;
 }

@@ -4,12 +4,14 @@
 #include "fVarnel.h"
 #include "scaling.h"
 #include "shift_cipher.h"
+#include "shown_text.h"
 #include "widget_test.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QtTest>
@@ -143,6 +145,43 @@ private slots:
         fixture.reset();
         QVERIFY2(LeftoverTopLevels().isEmpty(), qPrintable(LeftoverTopLevels()));
         QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    // The dialog works on the editor it was given, whichever window holds it.
+    void dialog_transformsTheEditorItWasGiven() {
+        frmArdivo->txtTexto->SetText("main");
+        auto holder = std::make_unique<QWidget>();
+        auto* editor = new Memo(holder.get());
+        editor->SetText("abc");
+        {
+            TfCodificador dialog(editor);
+            dialog.Mostrar(TfCodificador::Acao::Decodificar);
+            QVERIFY(dialog.pnlDecodificar->isVisible());
+            QVERIFY(!dialog.pnlCodificar->isVisible());
+            dialog.Mostrar(TfCodificador::Acao::Codificar);
+            QVERIFY(dialog.pnlCodificar->isVisible());
+            QVERIFY(!dialog.pnlDecodificar->isVisible());
+            dialog.txtCodificar->setText(QStringLiteral("1"));
+            QTest::mouseClick(dialog.btnCodificar, Qt::LeftButton);
+        }
+        QCOMPARE(Bytes(editor->Text()), QByteArray("bcd"));
+        QCOMPARE(EditorBytes(), QByteArray("main"));
+    }
+
+    // Encoding leaves UTF-8 (the bytes no longer are), decoding brings the accents back.
+    void encodeThenDecode_utf8Text_comesBackInTheUtf8View() {
+        const std::string texto = "Ol\xC3\xA1, a\xC3\xA7\xC3\xA3o \xE2\x80\x94 cora\xC3\xA7\xC3\xA3o\r\nfim";
+        frmArdivo->txtTexto->SetText(texto);
+        QCOMPARE(frmArdivo->txtTexto->View(), shown_text::View::Utf8);
+        QVERIFY(OpenFromMainWindow(Mode::Encode));
+        Apply(Mode::Encode, QStringLiteral("100"));
+        QCOMPARE(EditorBytes(), Bytes(CodificarTexto(texto, 100)));
+        QCOMPARE(frmArdivo->txtTexto->View(), shown_text::View::Windows1252);
+        Open(Mode::Decode);
+        Apply(Mode::Decode, QStringLiteral("100"));
+        QCOMPARE(EditorBytes(), Bytes(texto));
+        QCOMPARE(frmArdivo->txtTexto->View(), shown_text::View::Utf8);
+        QCOMPARE(frmArdivo->txtTexto->document()->firstBlock().text(), QStringLiteral("Olá, ação — coração"));
     }
 
     void apply_followsThePasswordRules_data() {

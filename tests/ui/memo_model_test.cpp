@@ -1,10 +1,15 @@
-// Random edits applied both to a real Memo and to a plain model of its bytes, compared after every step.
+// Random edits applied both to a real Memo and to the window-free document model
+// (editor_text::Document), compared after every step; and after every step, the bytes shown
+// afresh must be what the editor shows.
 
+#include "editor_text.h"
 #include "memo.h"
+#include "shown_text.h"
 #include "widget_test.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QStringDecoder>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -50,113 +55,20 @@ private:
     quint64 state_;
 };
 
-// Windows-1252 at 0x80..0x9F, written out here so the model does not lean on the code it checks.
-// The five bytes the code page leaves undefined show as the C1 control of the same value.
-constexpr std::array<char16_t, 32> kHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
+using shown_text::LineBreak;
+using shown_text::View;
 
-char16_t Shown(unsigned char byte) {
-    return byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : static_cast<char16_t>(byte);
+QString ToQString(std::u16string_view s) {
+    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-// The byte a character is stored as: its Windows-1252 byte, or '?'.
-unsigned char Stored(char16_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<unsigned char>(c);
-    for (std::size_t i = 0; i < kHigh.size(); ++i)
-        if (kHigh[i] == c)
-            return static_cast<unsigned char>(0x80 + i);
-    return '?';
+std::u16string_view Utf16(const QString& s) {
+    return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())};
 }
 
-// One display position of the editor: a byte shown as one character, or a line break, which is
-// one position but one or two bytes. Positions are what QTextCursor counts.
-enum : int { kCrLf = 256, kLf, kCr };
-using Unit = int;
-using Units = std::vector<Unit>;
-
-bool IsBreak(Unit u) {
-    return u >= kCrLf;
-}
-
-std::string_view BreakBytes(Unit u) {
-    return u == kCrLf ? std::string_view("\r\n") : u == kLf ? std::string_view("\n") : std::string_view("\r");
-}
-
-std::string BytesOf(const Units& units, std::size_t from, std::size_t to) {
-    std::string out;
-    for (std::size_t i = from; i < to; ++i) {
-        if (IsBreak(units[i]))
-            out += BreakBytes(units[i]);
-        else
-            out += static_cast<char>(units[i]);
-    }
-    return out;
-}
-
-std::string BytesOf(const Units& units) {
-    return BytesOf(units, 0, units.size());
-}
-
-// The byte offset of a display position: a CR LF before it counts two.
-std::size_t ByteOffset(const Units& units, std::size_t position) {
-    return BytesOf(units, 0, position).size();
-}
-
-Units FromBytes(std::string_view bytes) {
-    Units units;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-            units.push_back(kCrLf);
-            ++i;
-        } else if (b == '\r') {
-            units.push_back(kCr);
-        } else if (b == '\n') {
-            units.push_back(kLf);
-        } else {
-            units.push_back(b);
-        }
-    }
-    return units;
-}
-
-// What pasting text stores: each CR LF, LF and CR a break of that kind, each other character its
-// byte or '?', a surrogate pair being one character.
-Units FromPasted(QStringView text) {
-    Units units;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-            units.push_back(kCrLf);
-            ++i;
-        } else if (c == u'\r') {
-            units.push_back(kCr);
-        } else if (c == u'\n') {
-            units.push_back(kLf);
-        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            units.push_back('?');
-            ++i;
-        } else {
-            units.push_back(Stored(c));
-        }
-    }
-    return units;
-}
-
-// What copying puts on the clipboard: every byte as its character, every break as its own bytes.
-QString ClipboardText(const Units& units, std::size_t from, std::size_t to) {
-    QString out;
-    for (std::size_t i = from; i < to; ++i) {
-        if (IsBreak(units[i]))
-            out += QLatin1StringView(BreakBytes(units[i]).data(), static_cast<qsizetype>(BreakBytes(units[i]).size()));
-        else
-            out += QChar(Shown(static_cast<unsigned char>(units[i])));
-    }
-    return out;
+std::string Utf8(QStringView s) {
+    const QByteArray b = s.toUtf8();
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
 }
 
 QString Escaped(std::string_view bytes) {
@@ -195,24 +107,15 @@ QString Escaped(QStringView text) {
     return out + QLatin1Char('"');
 }
 
-// Printable characters Windows-1252 holds beyond ASCII; the undefined bytes' controls and the
-// soft hyphen are not typeable (Qt drops a typed character that is not printable).
-std::vector<char16_t> TypeableHigh() {
-    std::vector<char16_t> chars;
-    for (int b = 0x80; b <= 0xFF; ++b) {
-        const char16_t c = Shown(static_cast<unsigned char>(b));
-        if (QChar(c).isPrint())
-            chars.push_back(c);
-    }
-    return chars;
-}
-
-// Characters Windows-1252 cannot hold, stored as '?'. The separators and U+0080 would not even be
-// typeable as they are; the editor turns them into '?' first.
-const std::array<QString, 9> kForeign = {
-    QStringLiteral("\u0142"), QStringLiteral("\u4E2D"),     QStringLiteral("\U0001F600"),
-    QStringLiteral("\u2028"), QStringLiteral("\u2029"),     QStringLiteral("\u0080"),
-    QStringLiteral("\u0416"), QStringLiteral("\U0001D11E"), QStringLiteral("\uFFFD"),
+// Characters to type or paste: accents and signs both views hold, characters only UTF-8 holds,
+// Qt's special characters, and one from the placeholders' reserved block.
+const std::array<QString, 24> kCharacters = {
+    QStringLiteral("\u00E7"),     QStringLiteral("\u00E3"), QStringLiteral("\u00C9"),     QStringLiteral("\u20AC"),
+    QStringLiteral("\u201C"),     QStringLiteral("\u2014"), QStringLiteral("\u0142"),     QStringLiteral("\u4E2D"),
+    QStringLiteral("\U0001F600"), QStringLiteral("\u0416"), QStringLiteral("\U0001D11E"), QStringLiteral("\uFFFD"),
+    QStringLiteral("\u2028"),     QStringLiteral("\u2029"), QStringLiteral("\u00A0"),     QStringLiteral("\u00AD"),
+    QStringLiteral("\uFEFF"),     QStringLiteral("\uFFFC"), QStringLiteral("\uFDD0"),     QStringLiteral("\u0085"),
+    QStringLiteral("\u0081"),     QString(QChar(0)),        QStringLiteral("\x1B"),       QStringLiteral("\U000F0041"),
 };
 
 // What a run reached, shown after it so a change that stops reaching a case gets noticed.
@@ -222,77 +125,92 @@ struct Counts {
     int joinedTyping = 0; // typed characters Qt added to the undo step before
     int undoRedo = 0;     // undo or redo that changed the text
     int sameSetText = 0;  // SetText that changed nothing
-    int rereadBreaks = 0; // SetText of the same bytes that read a CR line and an LF line as one CR LF
+    int seams = 0;        // edits on a text where a lone CR and a lone LF line were one keystroke apart
+    int utf8Steps = 0;    // steps taken in the UTF-8 view
 };
 
+// Whether a lone CR line and a lone LF line stand one above the other with at most one
+// character between their breaks, where one keystroke makes them meet.
+bool HasCrLfSeam(const shown_text::Shown& shown) {
+    std::size_t k = 0;
+    std::size_t last = std::u16string::npos;
+    for (std::size_t i = 0; i < shown.text.size(); ++i) {
+        if (shown.text[i] != u'\n')
+            continue;
+        if (k > 0 && shown.breaks[k - 1] == LineBreak::Cr && shown.breaks[k] == LineBreak::Lf && i - last <= 2)
+            return true;
+        last = i;
+        ++k;
+    }
+    return false;
+}
+
 struct Model {
-    Units units;
+    editor_text::Document doc;
     std::size_t anchor = 0;
     std::size_t position = 0;
-    // Every undo step's text; current is the one shown. An edit drops the steps after it.
-    std::vector<Units> history;
+    // Every undo step's document; current is the one shown. An edit drops the steps after it.
+    std::vector<editor_text::Document> history;
     std::size_t current = 0;
 
+    const std::u16string& Text() const { return doc.Shown().text; }
     std::size_t SelectionStart() const { return std::min(anchor, position); }
     std::size_t SelectionEnd() const { return std::max(anchor, position); }
     bool HasSelection() const { return anchor != position; }
+    bool SelectsBreak() const { return Text().find(u'\n', SelectionStart()) < SelectionEnd(); }
 
-    void Reset(Units text) {
-        units = std::move(text);
+    void Reset(std::string_view bytes) {
+        doc.Replace(bytes);
         anchor = position = 0;
-        history = {units};
+        history = {doc};
         current = 0;
     }
-    void RemoveSelection(Counts& counts) {
-        const std::size_t start = SelectionStart();
-        if (std::any_of(units.begin() + static_cast<std::ptrdiff_t>(start),
-                        units.begin() + static_cast<std::ptrdiff_t>(SelectionEnd()), IsBreak))
-            ++counts.breakRanges;
-        units.erase(units.begin() + static_cast<std::ptrdiff_t>(start),
-                    units.begin() + static_cast<std::ptrdiff_t>(SelectionEnd()));
-        anchor = position = start;
-    }
-    void Insert(const Units& inserted, Counts& counts) {
-        RemoveSelection(counts);
-        units.insert(units.begin() + static_cast<std::ptrdiff_t>(position), inserted.begin(), inserted.end());
-        position += inserted.size();
-        anchor = position;
-    }
-    // The break Enter inserts at the cursor: the one ending its line, on the last line the one
-    // above, CR LF when there is none.
-    Unit EnterBreak() const {
-        for (std::size_t i = position; i < units.size(); ++i)
-            if (IsBreak(units[i]))
-                return units[i];
-        for (std::size_t i = position; i-- > 0;)
-            if (IsBreak(units[i]))
-                return units[i];
-        return kCrLf;
-    }
+    void Moved(std::size_t to) { anchor = position = to; }
     void NewStep() {
         history.resize(current + 1);
-        history.push_back(units);
+        history.push_back(doc);
         ++current;
     }
-    void JoinStep() { history[current] = units; }
+    void JoinStep() { history[current] = doc; }
+    // The selection's text as the clipboard gets it: the characters its bytes stand for.
+    QString Clipboard() const {
+        const std::u16string& text = Text();
+        const auto first = static_cast<std::size_t>(
+            std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(SelectionStart()), u'\n'));
+        const std::u16string_view part =
+            std::u16string_view(text).substr(SelectionStart(), SelectionEnd() - SelectionStart());
+        const auto count = static_cast<std::size_t>(std::count(part.begin(), part.end(), u'\n'));
+        const std::vector<LineBreak> breaks(doc.Shown().breaks.begin() + static_cast<std::ptrdiff_t>(first),
+                                            doc.Shown().breaks.begin() + static_cast<std::ptrdiff_t>(first + count));
+        const std::string bytes = shown_text::Bytes(doc.View(), part, breaks);
+        if (doc.View() == View::Utf8)
+            return QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)(
+                QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        QString out;
+        std::size_t k = 0;
+        for (const char16_t c : part)
+            out += c == u'\n' ? QString::fromLatin1(ansi::BreakBytes(breaks[k++])) : QString(QChar(c));
+        return out;
+    }
 };
 
 // Drives one seeded run: chooses each step, sends it to the editor and to the model, compares.
 class Run {
 public:
-    Run(Memo* memo, quint64 seed) : memo_(memo), seed_(seed), random_(seed), high_(TypeableHigh()) {}
+    Run(Memo* memo, quint64 seed) : memo_(memo), seed_(seed), random_(seed) {}
 
     QString Summary() const {
         return QStringLiteral("seed %1: %2 line joins by Backspace/Delete, %3 selections across breaks replaced, "
                               "%4 typed characters joined to an undo step, %5 undo/redo changes, %6 SetText "
-                              "without change, %7 CR and LF lines read back as CR LF")
+                              "without change, %7 edits beside a CR|LF seam, %8 steps in the UTF-8 view")
             .arg(seed_)
             .arg(counts_.joins)
             .arg(counts_.breakRanges)
             .arg(counts_.joinedTyping)
             .arg(counts_.undoRedo)
             .arg(counts_.sameSetText)
-            .arg(counts_.rereadBreaks);
+            .arg(counts_.seams)
+            .arg(counts_.utf8Steps);
     }
 
     // Returns what went wrong, or nothing.
@@ -301,7 +219,7 @@ public:
         StartLog();
         Log(QStringLiteral("SetText(%1)").arg(Escaped(bytes)));
         memo_->SetText(bytes);
-        model_.Reset(FromBytes(bytes));
+        model_.Reset(bytes);
         return Check();
     }
 
@@ -309,8 +227,13 @@ public:
         step_ = step;
         StartLog();
         cursorKnown_ = true;
+        if (model_.doc.View() == View::Utf8)
+            ++counts_.utf8Steps;
+        const editor_text::Document before = model_.doc;
         if (auto failure = Act())
             return failure;
+        if (!(model_.doc == before) && HasCrLfSeam(before.Shown()))
+            ++counts_.seams;
         return Check();
     }
 
@@ -321,7 +244,7 @@ public:
                           .arg(failure);
         for (const auto& [step, line] : log_)
             out += QStringLiteral("  ") + line + QLatin1Char('\n');
-        out += QStringLiteral("expected: %1\nactual:   %2").arg(Escaped(BytesOf(model_.units)), Escaped(memo_->Text()));
+        out += QStringLiteral("expected: %1\nactual:   %2").arg(Escaped(model_.doc.Read()), Escaped(memo_->Text()));
         return out;
     }
 
@@ -347,15 +270,11 @@ private:
     void StartLog() {
         while (!log_.empty() && log_.front().first + static_cast<int>(kLoggedSteps) <= step_)
             log_.pop_front();
-        log_.push_back({step_, QStringLiteral("#%1 on %2").arg(step_).arg(Escaped(BytesOf(model_.units)))});
-    }
-
-    QString Where(std::size_t position) const {
-        return QStringLiteral("%1 (byte %2)").arg(position).arg(ByteOffset(model_.units, position));
+        log_.push_back({step_, QStringLiteral("#%1 on %2").arg(step_).arg(Escaped(model_.doc.Read()))});
     }
 
     Op Choose() {
-        if (model_.units.size() > kLongestText)
+        if (model_.Text().size() > kLongestText)
             return Op::SetText;
         static constexpr std::array<std::pair<Op, int>, 13> kWeights = {{
             {Op::Type, 16},
@@ -385,21 +304,27 @@ private:
     }
 
     // A cursor or selection anywhere, often at either side of a line break (where Backspace and
-    // Delete join lines) and sometimes at the ends of the text.
+    // Delete join lines) and sometimes at the ends of the text; never inside a surrogate pair.
     std::size_t RandomPosition() {
-        const std::size_t size = model_.units.size();
+        const std::u16string& text = model_.Text();
+        const std::size_t size = text.size();
         std::vector<std::size_t> breaks;
         for (std::size_t i = 0; i < size; ++i)
-            if (IsBreak(model_.units[i]))
+            if (text[i] == u'\n')
                 breaks.push_back(i);
         const int kind = random_.Below(10);
+        std::size_t at;
         if (kind < 4 && !breaks.empty()) {
-            const std::size_t at = breaks[static_cast<std::size_t>(random_.Below(static_cast<int>(breaks.size())))];
-            return random_.Chance(50) ? at : at + 1;
+            at = breaks[static_cast<std::size_t>(random_.Below(static_cast<int>(breaks.size())))];
+            at = random_.Chance(50) ? at : at + 1;
+        } else if (kind == 4) {
+            at = random_.Chance(50) ? 0 : size;
+        } else {
+            at = static_cast<std::size_t>(random_.Below(static_cast<int>(size) + 1));
         }
-        if (kind == 4)
-            return random_.Chance(50) ? 0 : size;
-        return static_cast<std::size_t>(random_.Below(static_cast<int>(size) + 1));
+        if (at > 0 && at < size && QChar::isLowSurrogate(text[at]))
+            --at;
+        return at;
     }
 
     void Place(bool selection) {
@@ -409,7 +334,7 @@ private:
         cursor.setPosition(static_cast<int>(model_.anchor));
         cursor.setPosition(static_cast<int>(model_.position), QTextCursor::KeepAnchor);
         memo_->setTextCursor(cursor);
-        Log(QStringLiteral("place anchor %1, cursor %2").arg(Where(model_.anchor), Where(model_.position)));
+        Log(QStringLiteral("place anchor %1, cursor %2").arg(model_.anchor).arg(model_.position));
     }
 
     void MaybePlace() {
@@ -418,7 +343,7 @@ private:
     }
 
     void PlaceSelection() {
-        if (model_.units.empty())
+        if (model_.Text().empty())
             return;
         for (int tries = 0; tries < 10 && !model_.HasSelection(); ++tries)
             Place(true);
@@ -480,41 +405,42 @@ private:
             UndoRedo(false);
             break;
         case Op::SetText:
-            return SetText(RandomBytes(random_.Between(0, 60)));
+            return SetText(random_.Chance(50) ? StartText() : RandomBytes(random_.Between(0, 60)));
         case Op::SetSame:
-            return SetText(BytesOf(model_.units));
+            return SetText(model_.doc.Read());
         }
         return std::nullopt;
+    }
+
+    QString RandomCharacter() {
+        const int kind = random_.Below(20);
+        if (kind < 10)
+            return QChar(static_cast<char16_t>(random_.Between(0x20, 0x7E)));
+        if (kind < 19)
+            return random_.Pick(kCharacters);
+        return QStringLiteral("\t");
     }
 
     void TypeRun() {
         const int count = random_.Between(1, 4);
         StartNewUndoStep();
         const bool replacesSelection = model_.HasSelection();
+        int typed = 0;
         for (int i = 0; i < count; ++i) {
-            QString text;
-            Unit stored;
-            const int kind = random_.Below(20);
-            if (kind < 10) {
-                const auto c = static_cast<char16_t>(random_.Between(0x20, 0x7E));
-                text = QChar(c);
-                stored = c;
-            } else if (kind < 15) {
-                const char16_t c = high_[static_cast<std::size_t>(random_.Below(static_cast<int>(high_.size())))];
-                text = QChar(c);
-                stored = Stored(c);
-            } else if (kind < 19) {
-                text = random_.Pick(kForeign);
-                stored = '?';
-            } else {
-                text = QStringLiteral("\t");
-                stored = '\t';
-            }
-            const Qt::Key key = stored == '\t' ? Qt::Key_Tab : static_cast<Qt::Key>(text[0].toUpper().unicode());
+            const QString text = RandomCharacter();
+            const Qt::Key key = text == QLatin1String("\t") ? Qt::Key_Tab
+                                : text[0].isLetter()        ? static_cast<Qt::Key>(text[0].toUpper().unicode())
+                                                            : Qt::Key_unknown;
             QTest::sendKeyEvent(QTest::Click, memo_, key, text, Qt::NoModifier);
-            Log(QStringLiteral("type %1 at %2").arg(Escaped(text), Where(model_.SelectionStart())));
-            model_.Insert({stored}, counts_);
-            if (i == 0 || (i == 1 && replacesSelection)) {
+            Log(QStringLiteral("type %1 at %2").arg(Escaped(Utf16(text))).arg(model_.SelectionStart()));
+            // A key types when its text starts with TAB or a character from U+0020 on but DEL;
+            // controls such as Esc and NUL come from keys that do not type.
+            if (text[0] != u'\t' && (text[0] < u' ' || text[0] == QChar(0x7F)))
+                continue;
+            if (model_.SelectsBreak())
+                ++counts_.breakRanges;
+            model_.Moved(model_.doc.Type(model_.SelectionStart(), model_.SelectionEnd(), Utf16(text), false));
+            if (typed++ == 0 || (typed == 2 && replacesSelection)) {
                 model_.NewStep();
             } else {
                 model_.JoinStep();
@@ -533,10 +459,12 @@ private:
         const auto& [key, modifiers] = random_.Pick(kEnters);
         QTest::keyClick(memo_, key, Qt::KeyboardModifiers::fromInt(modifiers));
         Log(QStringLiteral("%1Enter at %2 over %3")
-                .arg(modifiers & Qt::ShiftModifier ? QStringLiteral("Shift+") : QString(),
-                     Where(model_.SelectionStart()), Where(model_.SelectionEnd())));
-        model_.RemoveSelection(counts_);
-        model_.Insert({model_.EnterBreak()}, counts_);
+                .arg(modifiers & Qt::ShiftModifier ? QStringLiteral("Shift+") : QString())
+                .arg(model_.SelectionStart())
+                .arg(model_.SelectionEnd()));
+        if (model_.SelectsBreak())
+            ++counts_.breakRanges;
+        model_.Moved(model_.doc.Enter(model_.SelectionStart(), model_.SelectionEnd()));
         model_.NewStep();
     }
 
@@ -544,30 +472,41 @@ private:
         StartNewUndoStep();
         QTest::keyClick(memo_, backspace ? Qt::Key_Backspace : Qt::Key_Delete);
         Log(QStringLiteral("%1 at %2 over %3")
-                .arg(backspace ? QStringLiteral("Backspace") : QStringLiteral("Delete"), Where(model_.SelectionStart()),
-                     Where(model_.SelectionEnd())));
+                .arg(backspace ? QStringLiteral("Backspace") : QStringLiteral("Delete"))
+                .arg(model_.SelectionStart())
+                .arg(model_.SelectionEnd()));
+        const std::u16string& text = model_.Text();
         if (!model_.HasSelection()) {
-            if (backspace && model_.position > 0)
-                model_.anchor = model_.position - 1;
-            else if (!backspace && model_.position < model_.units.size())
-                model_.anchor = model_.position + 1;
+            // One character: a surrogate pair is one.
+            const std::size_t p = model_.position;
+            if (backspace && p > 0)
+                model_.anchor =
+                    p - (p >= 2 && QChar::isLowSurrogate(text[p - 1]) && QChar::isHighSurrogate(text[p - 2]) ? 2 : 1);
+            else if (!backspace && p < text.size())
+                model_.anchor =
+                    p + (p + 1 < text.size() && QChar::isHighSurrogate(text[p]) && QChar::isLowSurrogate(text[p + 1])
+                             ? 2
+                             : 1);
             else
                 return;
-            if (IsBreak(model_.units[model_.SelectionStart()]))
+            if (model_.SelectsBreak())
                 ++counts_.joins;
-            model_.RemoveSelection(counts_);
-            model_.NewStep();
-            return;
+        } else if (model_.SelectsBreak()) {
+            ++counts_.breakRanges;
         }
-        model_.RemoveSelection(counts_);
+        model_.Moved(model_.doc.Erase(model_.SelectionStart(), model_.SelectionEnd()));
         model_.NewStep();
     }
 
     void Paste() {
         QTest::keyClick(memo_, Qt::Key_V, Qt::ControlModifier);
         Log(QStringLiteral("paste %1 at %2 over %3")
-                .arg(Escaped(clipboard_), Where(model_.SelectionStart()), Where(model_.SelectionEnd())));
-        model_.Insert(FromPasted(clipboard_), counts_);
+                .arg(Escaped(Utf16(clipboard_)))
+                .arg(model_.SelectionStart())
+                .arg(model_.SelectionEnd()));
+        if (model_.SelectsBreak())
+            ++counts_.breakRanges;
+        model_.Moved(model_.doc.Type(model_.SelectionStart(), model_.SelectionEnd(), Utf16(clipboard_), true));
         model_.NewStep();
     }
 
@@ -578,15 +517,19 @@ private:
         QApplication::clipboard()->clear();
         QTest::keyClick(memo_, cut ? Qt::Key_X : Qt::Key_C, Qt::ControlModifier);
         Log(QStringLiteral("%1 %2 to %3")
-                .arg(cut ? QStringLiteral("cut") : QStringLiteral("copy"), Where(model_.SelectionStart()),
-                     Where(model_.SelectionEnd())));
-        const QString expected = ClipboardText(model_.units, model_.SelectionStart(), model_.SelectionEnd());
+                .arg(cut ? QStringLiteral("cut") : QStringLiteral("copy"))
+                .arg(model_.SelectionStart())
+                .arg(model_.SelectionEnd()));
+        const QString expected = model_.Clipboard();
         const QString copied = QApplication::clipboard()->text();
         if (copied != expected)
-            return QStringLiteral("the clipboard holds %1, not %2").arg(Escaped(copied), Escaped(expected));
+            return QStringLiteral("the clipboard holds %1, not %2")
+                .arg(Escaped(Utf16(copied)), Escaped(Utf16(expected)));
         clipboard_ = copied;
         if (cut) {
-            model_.RemoveSelection(counts_);
+            if (model_.SelectsBreak())
+                ++counts_.breakRanges;
+            model_.Moved(model_.doc.Erase(model_.SelectionStart(), model_.SelectionEnd()));
             model_.NewStep();
         }
         return std::nullopt;
@@ -609,9 +552,9 @@ private:
             }
             Log(undo ? QStringLiteral("undo") : QStringLiteral("redo"));
         }
-        if (model_.units != model_.history[model_.current])
+        if (!(model_.doc == model_.history[model_.current]))
             ++counts_.undoRedo;
-        model_.units = model_.history[model_.current];
+        model_.doc = model_.history[model_.current];
         // Where Qt leaves the cursor after undo is its own business: take it from the editor.
         const QTextCursor cursor = memo_->textCursor();
         model_.anchor = static_cast<std::size_t>(cursor.anchor());
@@ -621,18 +564,15 @@ private:
 
     std::optional<QString> SetText(const std::string& bytes) {
         Log(QStringLiteral("SetText(%1)").arg(Escaped(bytes)));
-        const Units units = FromBytes(bytes);
-        const bool changes = units != model_.units;
+        const bool changes = bytes != model_.doc.Read();
         const bool changed = memo_->SetText(bytes);
         if (changed != changes)
             return QStringLiteral("SetText returned %1")
                 .arg(changed ? QLatin1StringView("true") : QLatin1StringView("false"));
         if (!changed)
             ++counts_.sameSetText;
-        else if (bytes == BytesOf(model_.units))
-            ++counts_.rereadBreaks;
-        if (changed)
-            model_.Reset(units); // a new text starts a new undo history
+        else
+            model_.Reset(bytes); // a new text starts a new undo history
         return std::nullopt;
     }
 
@@ -652,16 +592,29 @@ private:
         return bytes;
     }
 
-    // Short lines ended by all three kinds of break, in random proportions.
+    // Short lines ended by all three kinds of break, in random proportions, often a lone CR line
+    // and a lone LF line one above the other with at most one character between; in UTF-8 half
+    // the time, else in Windows-1252.
     std::string StartText() {
+        const bool utf8 = random_.Chance(50);
         std::string bytes;
         const int lines = random_.Between(1, 12);
         const std::array<int, 3> weights = {random_.Below(5), random_.Below(5), random_.Below(5)};
         for (int i = 0; i < lines; ++i) {
+            if (random_.Chance(25)) {
+                bytes += random_.Chance(50) ? "\rX\n" : "\r\n\n";
+                bytes.back() = random_.Chance(70) ? '\n' : '\r';
+                continue;
+            }
             const int length = random_.Chance(25) ? 0 : random_.Between(1, 12);
-            for (int j = 0; j < length; ++j)
-                bytes +=
-                    static_cast<char>(random_.Chance(10) ? random_.Between(0x80, 0xFF) : random_.Between('a', 'z'));
+            for (int j = 0; j < length; ++j) {
+                if (!random_.Chance(15))
+                    bytes += static_cast<char>(random_.Between('a', 'z'));
+                else if (utf8)
+                    bytes += Utf8(random_.Pick(kCharacters));
+                else
+                    bytes += static_cast<char>(random_.Between(0x80, 0xFF));
+            }
             if (i + 1 == lines && random_.Chance(50))
                 break;
             int pick = random_.Below(weights[0] + weights[1] + weights[2] + 1);
@@ -674,64 +627,41 @@ private:
     }
 
     QString RandomPasteText() {
-        static const std::array<QString, 9> kOthers = {
-            QString(QChar(0)),        QStringLiteral("\t"),     QStringLiteral("\u00AD"),
-            QStringLiteral("\u00A0"), QStringLiteral("\u0081"), QStringLiteral("\u009D"),
-            QStringLiteral("\u0085"), QStringLiteral("\u20AC"), QStringLiteral("\u00E7"),
-        };
         QString text;
         const int pieces = random_.Between(1, 12);
         for (int i = 0; i < pieces; ++i) {
             const int kind = random_.Below(20);
-            if (kind < 5)
+            if (kind < 6)
                 text += random_.Pick(
                     std::array<QString, 3>{QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r")});
-            else if (kind < 11)
+            else if (kind < 12)
                 text += QChar(random_.Between(0x20, 0x7E));
-            else if (kind < 14)
-                text += QChar(high_[static_cast<std::size_t>(random_.Below(static_cast<int>(high_.size())))]);
-            else if (kind < 17)
-                text += random_.Pick(kForeign);
             else
-                text += random_.Pick(kOthers);
+                text += random_.Pick(kCharacters);
         }
         return text;
     }
 
     std::optional<QString> Check() const {
-        if (memo_->Text() != BytesOf(model_.units))
+        const std::string bytes = memo_->Text();
+        if (bytes != model_.doc.Read())
             return QStringLiteral("Text() differs from the model");
+        if (memo_->View() != model_.doc.View())
+            return QStringLiteral("the editor is in the other view");
 
-        // Each line as the model has it, and no character inside a line that Qt would take for a break.
-        const QTextDocument* doc = memo_->document();
-        QTextBlock block = doc->firstBlock();
-        QString line;
-        int number = 0;
-        const auto checkLine = [&]() -> std::optional<QString> {
-            if (!block.isValid())
-                return QStringLiteral("the editor has fewer lines than the model");
-            const QString held = block.text();
-            for (QChar c : held)
-                if (c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-                    return QStringLiteral("line %1 holds %2").arg(number).arg(Escaped(held));
-            if (held != line)
-                return QStringLiteral("line %1 shows %2, the model %3").arg(number).arg(Escaped(held), Escaped(line));
-            block = block.next();
-            line.clear();
-            ++number;
-            return std::nullopt;
-        };
-        for (Unit u : model_.units) {
-            if (!IsBreak(u)) {
-                line += QChar(Shown(static_cast<unsigned char>(u)));
-            } else if (auto failure = checkLine()) {
-                return failure;
-            }
-        }
-        if (auto failure = checkLine())
-            return failure;
-        if (block.isValid())
-            return QStringLiteral("the editor has more lines than the model");
+        QString held = memo_->document()->toRawText();
+        held.replace(QChar::ParagraphSeparator, u'\n');
+        // What the editor shows is what the bytes show when opened afresh.
+        const shown_text::Shown fresh = shown_text::Show(memo_->View(), bytes);
+        if (held != ToQString(fresh.text))
+            return QStringLiteral("the editor shows %1, its bytes shown afresh %2")
+                .arg(Escaped(Utf16(held)), Escaped(fresh.text));
+        if (held != ToQString(model_.Text()))
+            return QStringLiteral("the editor shows %1, the model %2")
+                .arg(Escaped(Utf16(held)), Escaped(model_.Text()));
+        for (QChar c : held)
+            if (c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                return QStringLiteral("the editor holds %1").arg(Escaped(Utf16(held)));
 
         const QTextCursor cursor = memo_->textCursor();
         if (cursorKnown_ && (static_cast<std::size_t>(cursor.anchor()) != model_.anchor ||
@@ -747,7 +677,6 @@ private:
     Memo* memo_;
     quint64 seed_;
     Random random_;
-    std::vector<char16_t> high_;
     Model model_;
     QString clipboard_;
     std::deque<std::pair<int, QString>> log_; // step, line

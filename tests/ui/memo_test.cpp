@@ -1,4 +1,6 @@
+#include "boxes.h"
 #include "memo.h"
+#include "shown_text.h"
 #include "widget_test.h"
 
 #include <QApplication>
@@ -37,6 +39,13 @@ private:
         c.setPosition(anchor);
         c.setPosition(position, QTextCursor::KeepAnchor);
         memo_->setTextCursor(c);
+    }
+    // What the editor shows is what the bytes show when opened afresh in its view.
+    void CheckShownIsWhatTheBytesShow() {
+        const shown_text::Shown fresh = shown_text::Show(memo_->View(), memo_->Text());
+        QString held = memo_->document()->toRawText();
+        held.replace(QChar::ParagraphSeparator, u'\n');
+        QCOMPARE(held, QString::fromStdU16String(fresh.text));
     }
     void CheckUndoRedo(const QByteArray& before, const QByteArray& after) {
         memo_->undo();
@@ -271,38 +280,63 @@ private slots:
         CheckUndoRedo("a\r\nb\nc\rd", "aXc\rd");
     }
 
-    void typedCharacter_isStoredAsWindows1252OrQuestionMark_data() {
+    // In the UTF-8 view every character is typed as its UTF-8 bytes; Qt's special ones show as a
+    // placeholder and are kept. In the Windows-1252 view what it cannot hold becomes '?'.
+    void typedCharacter_isStoredInTheView_data() {
+        QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QByteArray>("stored");
-        QTest::newRow("e acute") << QStringLiteral("\u00E9") << QByteArray("\xE9");
-        QTest::newRow("euro sign") << QStringLiteral("\u20AC") << QByteArray("\x80");
-        QTest::newRow("left double quote") << QStringLiteral("\u201C") << QByteArray("\x93");
-        QTest::newRow("l with stroke") << QStringLiteral("\u0142") << QByteArray("?");
-        QTest::newRow("cjk") << QStringLiteral("\u4E2D") << QByteArray("?");
-        QTest::newRow("surrogate pair is one character") << QStringLiteral("\U0001F600") << QByteArray("?");
-        QTest::newRow("line separator") << QStringLiteral("\u2028") << QByteArray("?");
-        QTest::newRow("paragraph separator") << QStringLiteral("\u2029") << QByteArray("?");
-        QTest::newRow("mixed in one event") << QStringLiteral("a\u0142\u00E9") << QByteArray("a?\xE9");
+        const QByteArray utf8 = "[]";
+        const QByteArray ansi = "[]\xFF"; // not UTF-8
+        QTest::newRow("utf8 e acute") << utf8 << QStringLiteral("\u00E9") << QByteArray("\xC3\xA9");
+        QTest::newRow("utf8 euro sign") << utf8 << QStringLiteral("\u20AC") << QByteArray("\xE2\x82\xAC");
+        QTest::newRow("utf8 cjk") << utf8 << QStringLiteral("\u4E2D") << QByteArray("\xE4\xB8\xAD");
+        QTest::newRow("utf8 emoji") << utf8 << QStringLiteral("\U0001F600") << QByteArray("\xF0\x9F\x98\x80");
+        QTest::newRow("utf8 line separator") << utf8 << QStringLiteral("\u2028") << QByteArray("\xE2\x80\xA8");
+        QTest::newRow("utf8 paragraph separator") << utf8 << QStringLiteral("\u2029") << QByteArray("\xE2\x80\xA9");
+        QTest::newRow("utf8 object replacement") << utf8 << QStringLiteral("\uFFFC") << QByteArray("\xEF\xBF\xBC");
+        QTest::newRow("utf8 reserved placeholder")
+            << utf8 << QStringLiteral("\U000F0100") << QByteArray("\xEF\xBF\xBD");
+        QTest::newRow("utf8 mixed in one event")
+            << utf8 << QStringLiteral("a\u0142\u00E9") << QByteArray("a\xC5\x82\xC3\xA9");
+        QTest::newRow("ansi e acute") << ansi << QStringLiteral("\u00E9") << QByteArray("\xE9");
+        QTest::newRow("ansi euro sign") << ansi << QStringLiteral("\u20AC") << QByteArray("\x80");
+        QTest::newRow("ansi left double quote") << ansi << QStringLiteral("\u201C") << QByteArray("\x93");
+        QTest::newRow("ansi l with stroke") << ansi << QStringLiteral("\u0142") << QByteArray("?");
+        QTest::newRow("ansi surrogate pair is one character")
+            << ansi << QStringLiteral("\U0001F600") << QByteArray("?");
+        QTest::newRow("ansi line separator") << ansi << QStringLiteral("\u2028") << QByteArray("?");
+        QTest::newRow("ansi paragraph separator") << ansi << QStringLiteral("\u2029") << QByteArray("?");
+        QTest::newRow("ansi mixed in one event") << ansi << QStringLiteral("a\u0142\u00E9") << QByteArray("a?\xE9");
     }
 
-    void typedCharacter_isStoredAsWindows1252OrQuestionMark() {
+    void typedCharacter_isStoredInTheView() {
+        QFETCH(QByteArray, before);
         QFETCH(QString, typed);
         QFETCH(QByteArray, stored);
-        SetText("[]");
+        SetText(before);
+        const shown_text::View view = memo_->View();
         Select(1, 1);
         QTest::sendKeyEvent(QTest::Click, memo_, static_cast<Qt::Key>(typed[0].toUpper().unicode()), typed,
                             Qt::NoModifier);
-        QCOMPARE(Text(), "[" + stored + "]");
+        QCOMPARE(Text(), "[" + stored + before.mid(1));
         QCOMPARE(memo_->blockCount(), 1);
+        QCOMPARE(memo_->View(), view); // typing never switches the view
+        CheckShownIsWhatTheBytesShow();
     }
 
-    void inputMethodCommit_isStoredAsWindows1252OrQuestionMark() {
-        SetText("x");
-        memo_->moveCursor(QTextCursor::End);
-        QInputMethodEvent commit;
-        commit.setCommitString(QStringLiteral("\u0142\u4E2D\u00E9\u20AC\r\u2029"));
-        QApplication::sendEvent(memo_, &commit);
-        QCOMPARE(Text(), QByteArray("x??\xE9\x80??"));
+    void inputMethodCommit_isStoredInTheView() {
+        for (const auto& [before, after] :
+             {std::pair{QByteArray("x"),
+                        QByteArray("x\xC5\x82\xE4\xB8\xAD\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBD\xE2\x80\xA9")},
+              std::pair{QByteArray("x\xFF"), QByteArray("x\xFF??\xE9\x80??")}}) {
+            SetText(before);
+            memo_->moveCursor(QTextCursor::End);
+            QInputMethodEvent commit;
+            commit.setCommitString(QStringLiteral("\u0142\u4E2D\u00E9\u20AC\r\u2029"));
+            QApplication::sendEvent(memo_, &commit);
+            QCOMPARE(Text(), after);
+        }
     }
 
     void tab_insertsTabAndKeepsFocus() {
@@ -329,11 +363,20 @@ private slots:
         QTest::newRow("trailing lone cr") << QStringLiteral("a\r") << QByteArray("z") << 0 << QByteArray("a\rz");
         QTest::newRow("trailing crlf at the end")
             << QStringLiteral("a\r\n") << QByteArray() << 0 << QByteArray("a\r\n");
-        QTest::newRow("characters windows-1252 lacks")
-            << QStringLiteral("\u0142\u4E2D\U0001F600\u00E9\u20AC") << QByteArray() << 0 << QByteArray("???\xE9\x80");
-        QTest::newRow("unicode separators")
-            << QStringLiteral("a\u2028b\u2029c") << QByteArray() << 0 << QByteArray("a?b?c");
-        QTest::newRow("nul and nbsp") << QString(QChar(0)) + QChar(0xA0) << QByteArray() << 0 << Bytes("\0\xA0", 2);
+        QTest::newRow("characters windows-1252 lacks") << QStringLiteral("\u0142\u4E2D\U0001F600\u00E9\u20AC")
+                                                       << QByteArray("\xFF") << 0 << QByteArray("???\xE9\x80\xFF");
+        QTest::newRow("unicode separators in windows-1252")
+            << QStringLiteral("a\u2028b\u2029c") << QByteArray("\xFF") << 0 << QByteArray("a?b?c\xFF");
+        QTest::newRow("nul and nbsp in windows-1252")
+            << QString(QChar(0)) + QChar(0xA0) << QByteArray("\xFF") << 0 << Bytes("\0\xA0\xFF", 3);
+        QTest::newRow("utf8 characters") << QStringLiteral("\u0142\u4E2D\U0001F600\u00E9\u20AC") << QByteArray() << 0
+                                         << QByteArray("\xC5\x82\xE4\xB8\xAD\xF0\x9F\x98\x80\xC3\xA9\xE2\x82\xAC");
+        QTest::newRow("unicode separators in utf8") << QStringLiteral("a\u2028b\u2029c") << QByteArray() << 0
+                                                    << QByteArray("a\xE2\x80\xA8"
+                                                                  "b\xE2\x80\xA9"
+                                                                  "c");
+        QTest::newRow("nul and nbsp in utf8")
+            << QString(QChar(0)) + QChar(0xA0) << QByteArray() << 0 << Bytes("\0\xC2\xA0", 3);
     }
 
     void paste_keepsEachPastedBreak() {
@@ -407,6 +450,234 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), copied);
         QTest::keyClick(memo_, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(Text(), before);
+    }
+
+    void setText_choosesTheViewFromTheBytes_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ascii") << QByteArray("abc") << true << QStringLiteral("abc");
+        QTest::newRow("utf8 portuguese") << QByteArray("a\xC3\xA7\xC3\xA3o") << true
+                                         << QStringLiteral("a\u00E7\u00E3o");
+        QTest::newRow("windows-1252 portuguese")
+            << QByteArray("a\xE7\xE3o") << false << QStringLiteral("a\u00E7\u00E3o");
+        QTest::newRow("utf8 read as windows-1252 would be wrong")
+            << QByteArray("\xE2\x80\x9Cok\xE2\x80\x9D") << true << QStringLiteral("\u201Cok\u201D");
+        QTest::newRow("cut short") << QByteArray("a\xC3") << false << QStringLiteral("a\u00C3");
+    }
+
+    void setText_choosesTheViewFromTheBytes() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, utf8);
+        QFETCH(QString, shown);
+        SetText(bytes);
+        QCOMPARE(memo_->View() == shown_text::View::Utf8, utf8);
+        QCOMPARE(memo_->document()->toRawText(), shown);
+        QCOMPARE(Text(), bytes);
+    }
+
+    // Each character Qt's text document would change or hide: kept byte for byte, shown as a
+    // visible placeholder, and left alone by typing and deleting beside it, by copy and paste.
+    void qtSpecialCharacter_isKeptAndShownInTheUtf8View_data() {
+        QTest::addColumn<QByteArray>("special");
+        QTest::newRow("line separator") << QByteArray("\xE2\x80\xA8");
+        QTest::newRow("paragraph separator") << QByteArray("\xE2\x80\xA9");
+        QTest::newRow("nbsp") << QByteArray("\xC2\xA0");
+        QTest::newRow("frame start") << QByteArray("\xEF\xB7\x90");
+        QTest::newRow("frame end") << QByteArray("\xEF\xB7\x91");
+        QTest::newRow("object replacement") << QByteArray("\xEF\xBF\xBC");
+        QTest::newRow("bom") << QByteArray("\xEF\xBB\xBF");
+        QTest::newRow("nul") << Bytes("\0", 1);
+        QTest::newRow("escape") << QByteArray("\x1B");
+        QTest::newRow("vertical tab") << QByteArray("\x0B");
+        QTest::newRow("form feed") << QByteArray("\x0C");
+        QTest::newRow("delete") << QByteArray("\x7F");
+        QTest::newRow("next line c1") << QByteArray("\xC2\x85");
+        QTest::newRow("soft hyphen") << QByteArray("\xC2\xAD");
+    }
+
+    void qtSpecialCharacter_isKeptAndShownInTheUtf8View() {
+        QFETCH(QByteArray, special);
+        const QByteArray bytes = special + "a" + special + "\r\nb" + special;
+        QVERIFY(SetText(bytes));
+        QCOMPARE(memo_->View(), shown_text::View::Utf8);
+        QCOMPARE(Text(), bytes);
+        QCOMPARE(memo_->blockCount(), 2);
+        const QString shown = memo_->document()->toRawText();
+        for (QChar c : shown) {
+            QVERIFY2(c == QChar::ParagraphSeparator || c.isPrint() || c.isSurrogate(), qPrintable(shown));
+            QVERIFY(c != QChar::LineSeparator && c != QChar::ObjectReplacementCharacter && c != QChar(0xFEFF));
+        }
+        // Typing on both sides of the first one, and Backspace over what was typed.
+        const int after = memo_->document()->firstBlock().text().indexOf(u'a');
+        Select(after, after);
+        QTest::keyClick(memo_, 'x');
+        Select(0, 0);
+        QTest::keyClick(memo_, 'y');
+        QCOMPARE(Text(), "y" + special + "xa" + special + "\r\nb" + special);
+        QTest::keyClick(memo_, Qt::Key_Backspace);
+        memo_->moveCursor(QTextCursor::End);
+        QTest::keyClick(memo_, 'z');
+        QCOMPARE(Text(), special + "xa" + special + "\r\nb" + special + "z");
+        CheckShownIsWhatTheBytesShow();
+        // Copied and pasted back, it is the same bytes again.
+        memo_->selectAll();
+        memo_->copy();
+        memo_->moveCursor(QTextCursor::End);
+        memo_->paste();
+        const QByteArray once = special + "xa" + special + "\r\nb" + special + "z";
+        QCOMPARE(Text(), once + once);
+    }
+
+    // Where a lone CR and a lone LF would meet, the editor keeps what it shows in the bytes.
+    void breakSeam_showsWhatTheBytesHold_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("action"); // a key, or "paste:" and the text
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("backspace the line between cr and lf")
+            << QByteArray("a\rX\nb") << 3 << 3 << QStringLiteral("backspace") << QByteArray("a\r\nb") << 2;
+        QTest::newRow("delete the line between cr and lf")
+            << QByteArray("a\rX\nb") << 2 << 2 << QStringLiteral("delete") << QByteArray("a\r\nb") << 2;
+        QTest::newRow("delete across lines to a cr lf seam")
+            << QByteArray("a\rX\r\nY\nb") << 2 << 5 << QStringLiteral("delete") << QByteArray("a\r\nb") << 2;
+        QTest::newRow("enter after a lone cr")
+            << QByteArray("a\rb\nc") << 2 << 2 << QStringLiteral("enter") << QByteArray("a\r\r\nb\nc") << 4;
+        QTest::newRow("paste lf after a lone cr")
+            << QByteArray("a\rb") << 2 << 2 << QStringLiteral("paste:\nx") << QByteArray("a\r\r\nxb") << 3;
+        QTest::newRow("paste cr before a lone lf")
+            << QByteArray("a\nb") << 1 << 1 << QStringLiteral("paste:x\r") << QByteArray("ax\r\n\nb") << 3;
+        QTest::newRow("paste over the line between")
+            << QByteArray("a\rX\nb") << 2 << 3 << QStringLiteral("paste:\n") << QByteArray("a\r\r\n\nb") << 4;
+        QTest::newRow("cut the line between")
+            << QByteArray("a\rX\nb") << 2 << 3 << QStringLiteral("cut") << QByteArray("a\r\nb") << 2;
+    }
+
+    void breakSeam_showsWhatTheBytesHold() {
+        QFETCH(QByteArray, before);
+        QFETCH(int, anchor);
+        QFETCH(int, position);
+        QFETCH(QString, action);
+        QFETCH(QByteArray, after);
+        QFETCH(int, lines);
+        SetText(before);
+        const int linesBefore = memo_->blockCount();
+        Select(anchor, position);
+        if (action == QLatin1String("backspace")) {
+            QTest::keyClick(memo_, Qt::Key_Backspace);
+        } else if (action == QLatin1String("delete")) {
+            QTest::keyClick(memo_, Qt::Key_Delete);
+        } else if (action == QLatin1String("enter")) {
+            QTest::keyClick(memo_, Qt::Key_Return);
+        } else if (action == QLatin1String("cut")) {
+            QTest::keyClick(memo_, Qt::Key_X, Qt::ControlModifier);
+        } else {
+            QApplication::clipboard()->setText(action.mid(6));
+            QTest::keyClick(memo_, Qt::Key_V, Qt::ControlModifier);
+        }
+        QCOMPARE(Text(), after);
+        QCOMPARE(memo_->blockCount(), lines);
+        CheckShownIsWhatTheBytesShow();
+        memo_->undo();
+        QCOMPARE(Text(), before);
+        QCOMPARE(memo_->blockCount(), linesBefore);
+        CheckShownIsWhatTheBytesShow();
+        memo_->redo();
+        QCOMPARE(Text(), after);
+        QCOMPARE(memo_->blockCount(), lines);
+        CheckShownIsWhatTheBytesShow();
+    }
+
+    // The break records rely on this: joining two blocks keeps the format of one of them, the
+    // first's unless the join emptied it, then the second's.
+    void qtJoin_keepsOneOfTheTwoFormats() {
+        for (const bool firstEmpty : {false, true}) {
+            QTextDocument doc;
+            QTextCursor cursor(&doc);
+            QTextBlockFormat a;
+            a.setProperty(QTextFormat::UserProperty + 9, 1);
+            QTextBlockFormat b;
+            b.setProperty(QTextFormat::UserProperty + 9, 2);
+            cursor.setBlockFormat(a);
+            if (!firstEmpty)
+                cursor.insertText(QStringLiteral("um"));
+            cursor.insertBlock(b);
+            cursor.insertText(QStringLiteral("dois"));
+            cursor.setPosition(doc.firstBlock().length() - 1);
+            cursor.deleteChar();
+            QCOMPARE(doc.blockCount(), 1);
+            QCOMPARE(doc.firstBlock().blockFormat().property(QTextFormat::UserProperty + 9).toInt(),
+                     firstEmpty ? 2 : 1);
+        }
+    }
+
+    // A small capacity stands in for the real one: typing past it beeps, pasting past it shows the
+    // box, and the text stays as it was.
+    void capacity_refusesTypingAndPastingPastIt_data() {
+        QTest::addColumn<QByteArray>("full");
+        QTest::newRow("utf8") << QByteArray("a\xC3\xA7\xC3\xA3o\r\n").repeated(100);
+        QTest::newRow("windows-1252") << QByteArray("a\xE7\xE3o\r\n").repeated(100);
+        QTest::newRow("lone breaks") << QByteArray("ab\rcd\n").repeated(100);
+    }
+
+    void capacity_refusesTypingAndPastingPastIt() {
+        QFETCH(QByteArray, full);
+        boxes::Recorder boxes;
+        memo_->SetCapacity(static_cast<std::size_t>(full.size()));
+        QCOMPARE(Memo().Capacity(), editor_text::kMemoCapacity);
+        SetText(full.left(full.size() - 1));
+        memo_->moveCursor(QTextCursor::End);
+        QTest::keyClick(memo_, 'x'); // fills it exactly
+        const QByteArray filled = full.left(full.size() - 1) + "x";
+        QCOMPARE(Text(), filled);
+        QTest::keyClick(memo_, 'y');
+        QTest::keyClick(memo_, Qt::Key_Return);
+        QCOMPARE(Text(), filled);
+        QVERIFY(boxes.shown().empty());
+        QApplication::clipboard()->setText(QStringLiteral("z"));
+        QTest::keyClick(memo_, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Text(), filled);
+        QCOMPARE(boxes.shown().size(), std::size_t{1});
+        QCOMPARE(boxes.shown()[0].kind, boxes::Kind::Error);
+        QCOMPARE(boxes.shown()[0].text, QStringLiteral("Text exceeds memo capacity."));
+        auto* data = new QMimeData;
+        data->setText(QStringLiteral("z"));
+        const QPoint at = memo_->cursorRect(memo_->textCursor()).center();
+        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo_->viewport(), &enter);
+        QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo_->viewport(), &drop);
+        delete data;
+        QCOMPARE(Text(), filled);
+        QCOMPARE(boxes.shown().size(), std::size_t{2});
+        // After an undo the count is taken afresh: room for one character again.
+        memo_->undo();
+        QCOMPARE(Text(), full.left(full.size() - 1));
+        QTest::keyClick(memo_, 'w');
+        QCOMPARE(Text(), full.left(full.size() - 1) + "w");
+        // Replacing a selection counts what it removes.
+        Select(0, 1);
+        QTest::keyClick(memo_, 'v');
+        QCOMPARE(Text(), "v" + full.mid(1, full.size() - 2) + "w");
+    }
+
+    // The real capacity, once: a text of exactly that many bytes takes no more.
+    void capacity_realSize_refusesOneMoreByte() {
+        boxes::Recorder boxes;
+        QByteArray line(1022, 'a');
+        line += "\r\n";
+        const auto size = static_cast<qsizetype>(editor_text::kMemoCapacity);
+        const QByteArray full = line.repeated(size / line.size()) + QByteArray(size % line.size(), 'b');
+        QCOMPARE(full.size(), size);
+        QVERIFY(SetText(full));
+        memo_->moveCursor(QTextCursor::End);
+        QTest::keyClick(memo_, 'x');
+        QApplication::clipboard()->setText(QStringLiteral("y"));
+        memo_->paste();
+        QCOMPARE(boxes.shown().size(), std::size_t{1});
+        QVERIFY(Text() == full);
     }
 
     void undoRedo_walkBackAndForthThroughEachEdit() {

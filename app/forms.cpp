@@ -6,7 +6,7 @@
 
 void CreateForms() {
     frmArdivo = new TfrmArdivo;
-    fCodificador = new TfCodificador;
+    fCodificador = new TfCodificador(frmArdivo->txtTexto);
     // Owned by the main window, the credits window is its transient: no taskbar entry of its own,
     // and it is minimized and restored with it.
     frmSobre = new TfrmSobre(frmArdivo);

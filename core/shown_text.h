@@ -1,0 +1,92 @@
+#pragma once
+
+#include "ansi_text.h"
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The document's bytes as the editor shows them, and back. Two views:
+// - UTF-8, when the bytes are strictly well-formed UTF-8 (no overlong forms, no surrogates,
+//   nothing above U+10FFFF, no sequence cut short) and hold no code point of the reserved
+//   block below;
+// - Windows-1252 otherwise: one character per byte (see ansi_text.h).
+// In both, CR LF, lone LF and lone CR each show as one line break ('\n' here, a new block in
+// the editor) whose kind is kept beside the text, so every byte comes back.
+//
+// Qt's text document changes or hides some characters: U+2028 and U+2029 become line or
+// paragraph breaks, U+FDD0, U+FDD1 and U+FFFC mark frames and objects, a BOM (U+FEFF), a soft
+// hyphen (U+00AD), NUL, the other C0 controls but TAB, DEL and the C1 controls are drawn as nothing. In the UTF-8 view
+// each of them shows as a placeholder from the reserved block U+F0000..U+F01FF (plane 15, private use), which Qt draws
+// as a box and leaves alone, and is written back as its own bytes. So that no placeholder can stand for two things,
+// bytes holding a code point of that block are shown in the Windows-1252 view, and a typed or pasted character from the
+// block is stored as U+FFFD. U+00A0 stays itself: Qt shows it as a space and keeps it in the raw text, which is what
+// the editor reads.
+namespace shown_text {
+
+using ansi::LineBreak;
+
+enum class View : unsigned char { Utf8, Windows1252 };
+
+inline constexpr char32_t kReservedFirst = 0xF0000;
+inline constexpr char32_t kReservedLast = 0xF01FF;
+
+// Strictly well-formed UTF-8.
+bool IsUtf8(std::string_view bytes);
+// UTF-8 when the bytes are strictly well-formed UTF-8 without a reserved code point; an empty or
+// pure-ASCII text is UTF-8.
+View ChooseView(std::string_view bytes);
+
+// The placeholder a character shows as in the UTF-8 view, or nothing when it shows as itself.
+std::optional<char32_t> PlaceholderFor(char32_t c);
+
+struct Shown {
+    View view = View::Utf8;
+    std::u16string text;           // one '\n' for each line break
+    std::vector<LineBreak> breaks; // breaks[i] ends line i; the last line has none
+};
+
+// Room in UTF-16 units that ShowInto needs for size bytes in view.
+std::size_t RoomFor(View view, std::size_t size);
+// Writes the shown text of bytes into out and appends each break's kind. For the UTF-8 view the
+// bytes must be such that ChooseView gives UTF-8. Returns the count of UTF-16 units written.
+std::size_t ShowInto(View view, std::string_view bytes, char16_t* out, std::vector<LineBreak>& breaks);
+Shown Show(std::string_view bytes);
+Shown Show(View view, std::string_view bytes);
+
+// The bytes of a shown text: '\n' or U+2029 (Qt's paragraph separator) is the next break in
+// breaks (CR LF once they run out); in the UTF-8 view a placeholder is its character's bytes and
+// a lone surrogate U+FFFD's.
+std::string Bytes(View view, std::u16string_view text, std::span<const LineBreak> breaks);
+
+// A typed, pasted or dropped text as the editor stores it in view: with keepBreaks each CR LF, CR
+// and LF is a break ('\n' in text, its kind in breaks), without it stored as the view's
+// replacement ('?' or U+FFFD) like every other character the view cannot hold.
+struct Typed {
+    std::u16string text;
+    std::vector<LineBreak> breaks;
+};
+Typed FromTyped(View view, std::u16string_view typed, bool keepBreaks);
+// At most how many bytes a shown text of size UTF-16 units writes.
+std::size_t MostBytes(View view, std::size_t size);
+
+// ---- Line-break rules ----
+
+// The break Enter inserts: the one ending the line it splits, on the last line the one above it,
+// CR LF in a text of one line.
+LineBreak EnterBreak(std::optional<LineBreak> endingTheLine, std::optional<LineBreak> aboveTheLine);
+
+// Two breaks with nothing between them, after an edit. Their bytes stand next to each other, so a
+// lone CR followed by a lone LF would read back as one CR LF. What the edit must do about it:
+enum class Seam : unsigned char {
+    Keep,          // they read back as the two breaks shown
+    LaterIsCrLf,   // the later break was inserted: write it as CR LF
+    EarlierIsCrLf, // the earlier break was inserted: write it as CR LF
+    Join,          // a deletion brought them together: show the one CR LF the bytes hold
+};
+Seam SeamBetween(LineBreak earlier, bool earlierInserted, LineBreak later, bool laterInserted);
+
+} // namespace shown_text

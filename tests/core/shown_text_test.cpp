@@ -1,0 +1,404 @@
+#include "editor_text.h"
+#include "shown_text.h"
+
+#include "core_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace std::string_literals;
+using shown_text::LineBreak;
+using shown_text::View;
+
+namespace {
+
+constexpr LineBreak CrLf = LineBreak::CrLf;
+constexpr LineBreak Lf = LineBreak::Lf;
+constexpr LineBreak Cr = LineBreak::Cr;
+
+// ---- Which view the bytes get ----
+
+struct ViewCase {
+    const char* name;
+    std::string bytes;
+    View view;
+};
+
+class ChooseViewTest : public ::testing::TestWithParam<ViewCase> {};
+
+TEST_P(ChooseViewTest, followsTheBytes) {
+    EXPECT_EQ(shown_text::ChooseView(GetParam().bytes), GetParam().view);
+    // Every text that is shown as UTF-8 is strictly well-formed.
+    if (GetParam().view == View::Utf8) {
+        EXPECT_TRUE(shown_text::IsUtf8(GetParam().bytes));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChooseViewTest,
+    ::testing::Values(
+        ViewCase{"empty", "", View::Utf8}, ViewCase{"ascii", "um texto\r\ncomum\tfim", View::Utf8},
+        ViewCase{"utf8Portuguese", "a\xC3\xA7\xC3\xA3o, cora\xC3\xA7\xC3\xA3o, voc\xC3\xAA \xE2\x80\x9Cok\xE2\x80\x9D",
+                 View::Utf8},
+        ViewCase{"windows1252Portuguese", "a\xE7\xE3o, cora\xE7\xE3o, voc\xEA", View::Windows1252},
+        ViewCase{"cutAtTheEnd", "a\xC3\xA7\xC3", View::Windows1252},
+        ViewCase{"cutFourByteAtTheEnd", "ok \xF0\x9F\x98", View::Windows1252},
+        ViewCase{"overlongNul", "a\xC0\x80z", View::Windows1252},
+        ViewCase{"overlongThreeByte", "\xE0\x80\xAF", View::Windows1252},
+        ViewCase{"surrogate", "\xED\xA0\x80", View::Windows1252},
+        ViewCase{"lastBeforeSurrogates", "\xED\x9F\xBF", View::Utf8},
+        ViewCase{"aboveU10FFFF", "\xF4\x90\x80\x80", View::Windows1252},
+        ViewCase{"u10FFFF", "\xF4\x8F\xBF\xBF", View::Utf8}, ViewCase{"f5Lead", "\xF5\x80\x80\x80", View::Windows1252},
+        ViewCase{"loneContinuation", "abc\x80", View::Windows1252}, ViewCase{"bom", "\xEF\xBB\xBFtexto", View::Utf8},
+        ViewCase{"nul", "a\0b"s, View::Utf8}, ViewCase{"lineSeparator", "a\xE2\x80\xA8z", View::Utf8},
+        ViewCase{"nbsp", "a\xC2\xA0z", View::Utf8}, ViewCase{"emoji", "\xF0\x9F\x98\x80", View::Utf8},
+        ViewCase{"reservedBlockStart", "x\xF3\xB0\x80\x80", View::Windows1252},
+        ViewCase{"reservedBlockEnd", "x\xF3\xB0\x87\xBF", View::Windows1252},
+        ViewCase{"justPastReservedBlock", "x\xF3\xB0\x88\x80", View::Utf8},
+        // "ação" encoded with 100: the lead byte C5 is followed by a quote, not a continuation.
+        ViewCase{"encodedUtf8Text", "\xC5\x27\x0B\x27\x07\xD3", View::Windows1252},
+        // A long ASCII run before and after the fault, so the eight-byte steps pass over it.
+        ViewCase{"faultAfterLongAscii", std::string(37, 'a') + "\xC3" + std::string(20, 'b'), View::Windows1252},
+        ViewCase{"utf8AfterLongAscii", std::string(37, 'a') + "\xC3\xA7" + std::string(20, 'b'), View::Utf8}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Bytes to what the editor shows, and back ----
+
+struct ShowCase {
+    const char* name;
+    std::string bytes;
+    View view;
+    std::u16string text;
+    std::vector<LineBreak> breaks;
+};
+
+class ShowTest : public ::testing::TestWithParam<ShowCase> {};
+
+TEST_P(ShowTest, showsAndGivesBackEveryByte) {
+    const ShowCase& c = GetParam();
+    const shown_text::Shown s = shown_text::Show(c.bytes);
+    EXPECT_EQ(s.view, c.view);
+    EXPECT_EQ(s.text, c.text);
+    EXPECT_EQ(s.breaks, c.breaks);
+    EXPECT_EQ(shown_text::Bytes(s.view, s.text, s.breaks), c.bytes);
+    // The editor hands back its paragraph separator in place of '\n'.
+    std::u16string paragraphs = s.text;
+    std::ranges::replace(paragraphs, u'\n', u'\u2029');
+    EXPECT_EQ(shown_text::Bytes(s.view, paragraphs, s.breaks), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShowTest,
+    ::testing::Values(
+        ShowCase{"empty", "", View::Utf8, u"", {}},
+        ShowCase{"utf8Lines",
+                 "a\xC3\xA7\xC3\xA3o\r\nvoc\xC3\xAA\nfim\r",
+                 View::Utf8,
+                 u"a\u00E7\u00E3o\nvoc\u00EA\nfim\n",
+                 {CrLf, Lf, Cr}},
+        ShowCase{"windows1252Lines",
+                 "a\xE7\xE3o\r\nvoc\xEA\rx\x80",
+                 View::Windows1252,
+                 u"a\u00E7\u00E3o\nvoc\u00EA\nx\u20AC",
+                 {CrLf, Cr}},
+        ShowCase{"lfCrIsTwoBreaks", "a\n\rb", View::Utf8, u"a\n\nb", {Lf, Cr}},
+        ShowCase{"crCrLfIsTwoBreaks", "a\r\r\nb", View::Utf8, u"a\n\nb", {Cr, CrLf}},
+        ShowCase{"emojiIsASurrogatePair", "\xF0\x9F\x98\x80!", View::Utf8, u"\U0001F600!", {}},
+        ShowCase{"tabStaysATab", "a\tb", View::Utf8, u"a\tb", {}},
+        // Qt's special characters show as placeholders from the reserved block.
+        ShowCase{"nulAndControls", "\0\x01\x1F\x7F"s, View::Utf8, u"\U000F0000\U000F0001\U000F001F\U000F007F", {}},
+        ShowCase{"c1Controls", "\xC2\x80\xC2\x85\xC2\x9F", View::Utf8, u"\U000F0080\U000F0085\U000F009F", {}},
+        ShowCase{"separators",
+                 "a\xE2\x80\xA8"
+                 "b\xE2\x80\xA9"
+                 "c",
+                 View::Utf8,
+                 u"a\U000F0100b\U000F0101c",
+                 {}},
+        ShowCase{"frameAndObjectMarks",
+                 "\xEF\xB7\x90\xEF\xB7\x91\xEF\xBF\xBC",
+                 View::Utf8,
+                 u"\U000F0102\U000F0103\U000F0104",
+                 {}},
+        ShowCase{"bomAnywhere", "\xEF\xBB\xBFx\xEF\xBB\xBF", View::Utf8, u"\U000F0105x\U000F0105", {}},
+        ShowCase{"nbspStaysSoftHyphenHasAPlaceholder", "\xC2\xA0\xC2\xAD", View::Utf8, u"\u00A0\U000F0106", {}},
+        // In the Windows-1252 view every byte is its own character, as before.
+        ShowCase{
+            "windows1252KeepsControls", "\0\x01\x7F\x81\xA0\xFF"s, View::Windows1252, u"\0\x01\x7F\x81\xA0\xFF"s, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShowRoundTrip, everyByteComesBackInBothViews) {
+    std::string all = core_test::AllBytes();
+    std::string reversed = all;
+    std::ranges::reverse(reversed);
+    std::string utf8;
+    // Every code point class: ASCII, two, three and four bytes, the specials and the edges.
+    for (const char32_t c :
+         {U'a',          U'\u00E7',     U'\u00A0', U'\u0080', U'\u07FF', U'\u0800', U'\u2028',     U'\u2029',
+          U'\uFDD0',     U'\uFDD1',     U'\uFFFC', U'\uFEFF', U'\uFFFD', U'\uFFFF', U'\U00010000', U'\U000EFFFF',
+          U'\U000F0200', U'\U0010FFFF', U'\0',     U'\x1B',   U'\r',     U'\n'}) {
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | (c >> 12));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | (c >> 18));
+            utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    const std::vector<std::pair<std::string, View>> cases = {
+        {all, View::Windows1252}, {reversed, View::Windows1252}, {utf8, View::Utf8}, {utf8 + utf8, View::Utf8}};
+    for (const auto& [bytes, view] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(bytes));
+        const shown_text::Shown s = shown_text::Show(bytes);
+        ASSERT_EQ(s.view, view);
+        EXPECT_LE(s.text.size(), shown_text::RoomFor(view, bytes.size()));
+        EXPECT_EQ(shown_text::Bytes(s.view, s.text, s.breaks), bytes);
+        // Nothing that Qt would take for a break, a frame or an object, nor a character it hides.
+        for (const char16_t c : s.text) {
+            EXPECT_NE(c, u'\r');
+            EXPECT_NE(c, u'\u2028');
+            EXPECT_NE(c, u'\u2029');
+            EXPECT_NE(c, u'\uFDD0');
+            EXPECT_NE(c, u'\uFFFC');
+            if (view == View::Utf8) {
+                EXPECT_TRUE(c == u'\n' || c == u'\t' || c >= 0x20) << static_cast<unsigned>(c);
+            }
+        }
+    }
+}
+
+TEST(ShowRoundTrip, bytesWritesCrLfForBreaksBeyondTheRecordedOnes) {
+    for (const View view : {View::Utf8, View::Windows1252}) {
+        EXPECT_EQ(shown_text::Bytes(view, u"a\nb\u2029c", std::vector<LineBreak>{Lf}), "a\nb\r\nc");
+        EXPECT_EQ(shown_text::Bytes(view, u"a\nb", {}), "a\r\nb");
+    }
+}
+
+TEST(ShowRoundTrip, loneSurrogateInTheUtf8View_isWrittenAsReplacementCharacter) {
+    EXPECT_EQ(shown_text::Bytes(View::Utf8, u"a\xD800z", {}), "a\xEF\xBF\xBDz");
+    EXPECT_EQ(shown_text::Bytes(View::Utf8, u"a\xDC00", {}), "a\xEF\xBF\xBD");
+}
+
+// ---- What typed or pasted text is stored as ----
+
+struct TypedCase {
+    const char* name;
+    View view;
+    std::u16string typed;
+    bool keepBreaks;
+    std::u16string text;
+    std::vector<LineBreak> breaks;
+    std::string bytes;
+};
+
+class FromTypedTest : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(FromTypedTest, storesWhatTheViewHolds) {
+    const TypedCase& c = GetParam();
+    const shown_text::Typed t = shown_text::FromTyped(c.view, c.typed, c.keepBreaks);
+    EXPECT_EQ(t.text, c.text);
+    EXPECT_EQ(t.breaks, c.breaks);
+    const std::string bytes = shown_text::Bytes(c.view, t.text, t.breaks);
+    EXPECT_EQ(bytes, c.bytes);
+    EXPECT_LE(bytes.size(), shown_text::MostBytes(c.view, t.text.size()));
+    // Shown afresh, the bytes show as what was stored, and typing never leaves the UTF-8 view.
+    const shown_text::Shown again = shown_text::Show(c.view, bytes);
+    EXPECT_EQ(again.text, t.text);
+    if (c.view == View::Utf8) {
+        EXPECT_EQ(shown_text::ChooseView(bytes), View::Utf8);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FromTypedTest,
+    ::testing::Values(
+        TypedCase{"utf8Accents",
+                  View::Utf8,
+                  u"ação €“”",
+                  false,
+                  u"ação €“”",
+                  {},
+                  "a\xC3\xA7\xC3\xA3o \xE2\x82\xAC\xE2\x80\x9C\xE2\x80\x9D"},
+        TypedCase{"utf8Emoji", View::Utf8, u"\U0001F600", false, u"\U0001F600", {}, "\xF0\x9F\x98\x80"},
+        TypedCase{"utf8SpecialsGetPlaceholders",
+                  View::Utf8,
+                  u"\u2028\u2029\uFEFF\0"s,
+                  false,
+                  u"\U000F0100\U000F0101\U000F0105\U000F0000",
+                  {},
+                  "\xE2\x80\xA8\xE2\x80\xA9\xEF\xBB\xBF\0"s},
+        TypedCase{"utf8ReservedBecomesReplacement",
+                  View::Utf8,
+                  u"\U000F0041\U000F0100",
+                  false,
+                  u"\uFFFD\uFFFD",
+                  {},
+                  "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        TypedCase{"utf8LoneSurrogate", View::Utf8, u"a\xD83Dz", false, u"a\uFFFDz", {}, "a\xEF\xBF\xBDz"},
+        TypedCase{"utf8TypedBreakCharacter",
+                  View::Utf8,
+                  u"a\rb\n",
+                  false,
+                  u"a\uFFFDb\uFFFD",
+                  {},
+                  "a\xEF\xBF\xBD"
+                  "b\xEF\xBF\xBD"},
+        TypedCase{"utf8PastedBreaks",
+                  View::Utf8,
+                  u"1\r\n2\n3\r4\n\r",
+                  true,
+                  u"1\n2\n3\n4\n\n",
+                  {CrLf, Lf, Cr, Lf, Cr},
+                  "1\r\n2\n3\r4\n\r"},
+        TypedCase{"windows1252Accents", View::Windows1252, u"ação €", false, u"ação €", {}, "a\xE7\xE3o \x80"},
+        TypedCase{"windows1252Foreign", View::Windows1252, u"\u0142\U0001F600\u2028", false, u"???", {}, "???"},
+        TypedCase{"windows1252PastedBreaks", View::Windows1252, u"x\ry\r\n", true, u"x\ny\n", {Cr, CrLf}, "x\ry\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Line-break rules ----
+
+TEST(BreakRules, enterTakesTheBreakOfTheLineItSplits) {
+    struct Case {
+        const char* name;
+        std::optional<LineBreak> ending, above;
+        LineBreak expected;
+    };
+    const std::vector<Case> cases = {
+        {"lfLine", Lf, CrLf, Lf},
+        {"crLine", Cr, std::nullopt, Cr},
+        {"lastLineAfterCr", std::nullopt, Cr, Cr},
+        {"onlyLine", std::nullopt, std::nullopt, CrLf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(shown_text::EnterBreak(c.ending, c.above), c.expected);
+    }
+}
+
+TEST(BreakRules, seamBetweenLoneCrAndLoneLf) {
+    using shown_text::Seam;
+    struct Case {
+        const char* name;
+        LineBreak earlier;
+        bool earlierNew;
+        LineBreak later;
+        bool laterNew;
+        Seam expected;
+    };
+    const std::vector<Case> cases = {
+        {"insertedLfAfterLoneCr", Cr, false, Lf, true, Seam::LaterIsCrLf},
+        {"insertedCrBeforeLoneLf", Cr, true, Lf, false, Seam::EarlierIsCrLf},
+        {"deletionBringsThemTogether", Cr, false, Lf, false, Seam::Join},
+        {"lfThenCrStaysTwo", Lf, false, Cr, false, Seam::Keep},
+        {"crThenCr", Cr, false, Cr, true, Seam::Keep},
+        {"crLfThenLf", CrLf, false, Lf, true, Seam::Keep},
+        {"crThenCrLf", Cr, true, CrLf, false, Seam::Keep},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(shown_text::SeamBetween(c.earlier, c.earlierNew, c.later, c.laterNew), c.expected);
+    }
+}
+
+// ---- The document's edits: bytes after each, and what the editor shows ----
+
+enum class Op { Type, Paste, Erase, Enter };
+
+struct EditCase {
+    const char* name;
+    std::string before;
+    Op op;
+    std::size_t from, to;
+    std::u16string typed;
+    std::string after;
+    std::vector<std::u16string> lines; // what the editor shows after the edit
+};
+
+class DocumentEditTest : public ::testing::TestWithParam<EditCase> {};
+
+std::vector<std::u16string> Lines(const std::u16string& text) {
+    std::vector<std::u16string> lines(1);
+    for (const char16_t c : text) {
+        if (c == u'\n')
+            lines.emplace_back();
+        else
+            lines.back() += c;
+    }
+    return lines;
+}
+
+TEST_P(DocumentEditTest, bytesAreWhatReopeningShows) {
+    const EditCase& c = GetParam();
+    editor_text::Document doc;
+    doc.Replace(c.before);
+    const editor_text::Document before = doc;
+    switch (c.op) {
+    case Op::Type:
+        doc.Type(c.from, c.to, c.typed, false);
+        break;
+    case Op::Paste:
+        doc.Type(c.from, c.to, c.typed, true);
+        break;
+    case Op::Erase:
+        doc.Erase(c.from, c.to);
+        break;
+    case Op::Enter:
+        doc.Enter(c.from, c.to);
+        break;
+    }
+    EXPECT_EQ(doc.Read(), c.after);
+    EXPECT_EQ(Lines(doc.Shown().text), c.lines);
+    // Opening the saved bytes shows exactly what the editor showed.
+    const shown_text::Shown reopened = shown_text::Show(doc.View(), doc.Read());
+    EXPECT_EQ(reopened.text, doc.Shown().text);
+    EXPECT_EQ(reopened.breaks, doc.Shown().breaks);
+    // The edit changed the text (undo, which brings back the text before it, is Qt's and is checked
+    // on the editor in memo_test's breakSeam_showsWhatTheBytesHold).
+    EXPECT_FALSE(doc == before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DocumentEditTest,
+    ::testing::Values(
+        // Deleting X between a lone CR and a lone LF leaves CR LF: one break, no empty line.
+        EditCase{"deleteBetweenCrAndLf", "a\rX\nb", Op::Erase, 2, 3, u"", "a\r\nb", {u"a", u"b"}},
+        EditCase{"deleteAcrossToCrAndLf", "a\rX\r\nY\nb", Op::Erase, 2, 5, u"", "a\r\nb", {u"a", u"b"}},
+        EditCase{"deleteBetweenLfAndCrKeepsBoth", "a\nX\rb", Op::Erase, 2, 3, u"", "a\n\rb", {u"a", u"", u"b"}},
+        // Enter at the start of a line after a lone CR writes its LF as CR LF.
+        EditCase{"enterAfterLoneCr", "a\rb\nc", Op::Enter, 2, 2, u"", "a\r\r\nb\nc", {u"a", u"", u"b", u"c"}},
+        EditCase{"enterInLfLine", "ab\ncd", Op::Enter, 1, 1, u"", "a\nb\ncd", {u"a", u"b", u"cd"}},
+        EditCase{"enterOnLastLine", "ab\rcd", Op::Enter, 4, 4, u"", "ab\rc\rd", {u"ab", u"c", u"d"}},
+        EditCase{"enterOverSelection", "abc\ndef\rghi", Op::Enter, 1, 6, u"", "a\rf\rghi", {u"a", u"f", u"ghi"}},
+        EditCase{"pasteLfAfterLoneCr", "a\rb", Op::Paste, 2, 2, u"\nx", "a\r\r\nxb", {u"a", u"", u"xb"}},
+        EditCase{"pasteCrBeforeLoneLf", "a\nb", Op::Paste, 1, 1, u"x\r", "ax\r\n\nb", {u"ax", u"", u"b"}},
+        EditCase{"pasteLoneBreakBetweenCrAndLf", "a\r\nb", Op::Paste, 1, 1, u"\r", "a\r\r\nb", {u"a", u"", u"b"}},
+        EditCase{
+            "pasteReplacingTheLineBetween", "a\rX\nb", Op::Paste, 2, 3, u"\n", "a\r\r\n\nb", {u"a", u"", u"", u"b"}},
+        EditCase{"typeIntoTheLineBetween", "a\rX\nb", Op::Type, 2, 3, u"Y", "a\rY\nb", {u"a", u"Y", u"b"}},
+        EditCase{"typeUtf8", "a\r\nb", Op::Type, 3, 3, u"ção", "a\r\nb\xC3\xA7\xC3\xA3o", {u"a", u"bção"}},
+        EditCase{"typeWindows1252", "caf\xE9", Op::Type, 4, 4, u"ç", "caf\xE9\xE7", {u"café\u00E7"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DocumentTest, typingKeepsTheView) {
+    editor_text::Document doc;
+    doc.Replace("caf\xC3");
+    ASSERT_EQ(doc.View(), View::Windows1252);
+    // The bytes become well-formed UTF-8, but the view the user types in stays.
+    doc.Type(4, 4, u"\u00A9", false);
+    EXPECT_EQ(doc.Read(), "caf\xC3\xA9");
+    EXPECT_EQ(doc.View(), View::Windows1252);
+    EXPECT_EQ(doc.Shown().text, u"caf\u00C3\u00A9");
+}
+
+} // namespace

@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# The editor's text through the real windows: a UTF-8 file shows and takes its accents as UTF-8, a
+# Windows-1252 file stays Windows-1252, and deleting between a lone CR and a lone LF saves a file
+# that reopens as it was shown.
+# Usage: editor_text.sh <ardivo>
+source "$(dirname "$0")/lib.sh"
+app=$1
+
+# Prints the id of the active window once it is none of the ids given.
+wait_other_active() {
+    local id="" i
+    for i in $(seq 100); do
+        id=$(xdotool getactivewindow 2>/dev/null || true)
+        if [ -n "$id" ] && ! printf '%s\n' "$@" | grep -qx "$id"; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "no new window became active"
+}
+
+# Waits until window $1 is no longer shown.
+wait_unmapped() {
+    local i
+    for i in $(seq 100); do
+        xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' || return 0
+        sleep 0.1
+    done
+    fail "window $1 is still shown"
+}
+
+# Waits until file $1 exists.
+wait_file() {
+    local i
+    for i in $(seq 100); do
+        [ -e "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "$1 was not written"
+}
+
+# Runs Abrir or Salvar (design centres, client area 532 x 396), answering its file dialog with $2.
+file_command() {
+    case $1 in
+    Abrir) click_design "$main" 468 118 532 396 ;;
+    Salvar) click_design "$main" 468 158 532 396 ;;
+    esac
+    local box
+    box=$(wait_other_active "$main")
+    xdotool type --delay 10 "$2"
+    xdotool key Return
+    wait_unmapped "$box"
+    [ "$1" = Salvar ] && wait_file "$2"
+    sleep 0.3
+}
+
+# Fails unless file $1 holds exactly the bytes printf makes of $2.
+holds() {
+    printf "$2" >"$E2E_TMP/expected"
+    cmp -s "$E2E_TMP/expected" "$1" && return 0
+    echo "expected:" >&2
+    od -An -tx1 "$E2E_TMP/expected" >&2
+    echo "got:" >&2
+    od -An -tx1 "$1" >&2 || true
+    fail "$3"
+}
+
+# Three shots of the editor, 350 ms apart: the caret blinks 500 ms on and 500 ms off, so among
+# them is one with the caret shown and one without. Files $1-0.png .. $1-2.png.
+shoot_editor() {
+    window_geometry "$main"
+    local x=$((WIN_X + 10 * WIN_W / 532)) y=$((WIN_Y + 50 * WIN_H / 396))
+    local w=$((395 * WIN_W / 532)) h=$((335 * WIN_H / 396)) i
+    for i in 0 1 2; do
+        import -window root -crop "${w}x$h+$x+$y" +repage "$1-$i.png"
+        sleep 0.35
+    done
+}
+
+# True when some shot of $1 equals some shot of $2 pixel for pixel.
+look_alike() {
+    local a b
+    for a in "$1"-?.png; do
+        for b in "$2"-?.png; do
+            [ "$(compare -metric AE "$a" "$b" null: 2>&1 || true)" = 0 ] && return 0
+        done
+    done
+    return 1
+}
+
+start_display
+files="$E2E_TMP/files"
+mkdir -p "$files"
+shots=${E2E_SHOTS:-$E2E_TMP/shots}
+mkdir -p "$shots"
+start_app "$app"
+main=$(wait_window Ardivo)
+
+# The UTF-8 file shows "ação" exactly as the Windows-1252 file with the same letters does.
+printf 'a\303\247\303\243o, cora\303\247\303\243o, voc\303\252\r\n' >"$files/utf8.txt"
+printf 'a\347\343o, cora\347\343o, voc\352\r\n' >"$files/ansi.txt"
+printf 'a\303\203\302\247\303\203\302\243o, cora\303\203\302\247\303\203\302\243o, voc\303\203\302\252\r\n' \
+    >"$files/mojibake.txt" # what the UTF-8 file looked like when shown one byte per character
+file_command Abrir "$files/utf8.txt"
+shoot_editor "$shots/utf8"
+file_command Abrir "$files/ansi.txt"
+shoot_editor "$shots/ansi"
+file_command Abrir "$files/mojibake.txt"
+shoot_editor "$shots/mojibake"
+look_alike "$shots/utf8" "$shots/ansi" || fail "the UTF-8 file does not show as 'ação, coração, você' (see $shots)"
+look_alike "$shots/utf8" "$shots/mojibake" && fail "the screenshots cannot tell the UTF-8 text from its mojibake"
+
+# Typing "ção" at the end of the UTF-8 file adds its UTF-8 bytes.
+file_command Abrir "$files/utf8.txt"
+xdotool key ctrl+End
+xdotool type --delay 200 'ção'
+file_command Salvar "$files/utf8-typed.txt"
+holds "$files/utf8-typed.txt" 'a\303\247\303\243o, cora\303\247\303\243o, voc\303\252\r\n\303\247\303\243o' \
+    "typing in the UTF-8 file did not add c3 a7 c3 a3 6f"
+
+# Typing "ç" at the end of the Windows-1252 file adds e7.
+file_command Abrir "$files/ansi.txt"
+xdotool key ctrl+End
+xdotool type --delay 200 'ç'
+file_command Salvar "$files/ansi-typed.txt"
+holds "$files/ansi-typed.txt" 'a\347\343o, cora\347\343o, voc\352\r\n\347' "typing in the Windows-1252 file did not add e7"
+
+# a CR X LF b: deleting X saves a CR LF b, which reopens as the two lines shown, and saves again
+# to the same bytes.
+printf 'a\rX\nb' >"$files/seam.txt"
+file_command Abrir "$files/seam.txt"
+xdotool key ctrl+Home Down End BackSpace
+xdotool key ctrl+End
+shoot_editor "$shots/deleted"
+file_command Salvar "$files/seam-1.txt"
+holds "$files/seam-1.txt" 'a\r\nb' "deleting X did not leave a CR LF b"
+file_command Abrir "$files/seam-1.txt"
+xdotool key ctrl+End
+shoot_editor "$shots/reopened"
+file_command Salvar "$files/seam-2.txt"
+cmp -s "$files/seam-1.txt" "$files/seam-2.txt" || fail "saving the reopened file changed its bytes"
+look_alike "$shots/deleted" "$shots/reopened" || fail "the reopened file shows other lines than the editor did (see $shots)"
+
+wmctrl -i -c "$main"
+wait_app
+[ "$APP_RC" = 0 ] || fail "closing the main window ended the program with status $APP_RC, expected 0"
+echo "editor text: all checks passed"
