@@ -1,5 +1,14 @@
 # Shared by the end-to-end tests: a private X display with a window manager, the real program,
 # and xdotool to drive it. Source it; it cleans up on exit.
+#   start_display, start_app CMD...        the display, then the program (APP_PID)
+#   wait_window TITLE -> id                a window shown and ready for input
+#   wait_other_active ID... -> id          a box or dialog the program has just opened
+#   wait_window_gone TITLE, wait_unmapped ID   a window hidden or closed
+#   wait_app                               the program ended (APP_RC)
+#   wait_file_size FILE N, file_stamp FILE + wait_file_changed FILE STAMP   a file written
+#   wait_until SECONDS WHAT CMD...         any other state
+#   click_design, window_geometry          clicks at design coordinates
+# Never sleep a fixed time: wait for the state the next step needs.
 set -euo pipefail
 
 E2E_PIDS=()
