@@ -41,12 +41,19 @@ background() {
     shift
     echo "== $name (in the background, log: $logs/$name.log)"
     bg_start[$name]=$EPOCHREALTIME
-    "$@" >"$logs/$name.log" 2>&1 &
+    set -m # a process group of its own, so that a failure elsewhere can stop all of it
+    {
+        local rc=0
+        "$@" || rc=$?
+        echo "== $name: $(seconds_since "${bg_start[$name]}") s, exit status $rc"
+        exit "$rc"
+    } </dev/null >"$logs/$name.log" 2>&1 &
     bg_pid[$name]=$!
+    set +m
 }
 
 # A failed stage ends the run: stop what still runs in the background.
-trap 'for pid in "${bg_pid[@]}"; do kill "$pid" 2>/dev/null || true; done' EXIT
+trap 'for pid in "${bg_pid[@]}"; do kill -- "-$pid" 2>/dev/null || true; done' EXIT
 
 # Waits for a background stage, shows its log and fails if it failed: finish NAME
 finish() {
@@ -54,8 +61,7 @@ finish() {
     wait "${bg_pid[$name]}" || rc=$?
     unset "bg_pid[$name]"
     echo "== $name: output"
-    cat "$logs/$name.log"
-    echo "== $name: $(seconds_since "${bg_start[$name]}") s, exit status $rc"
+    cat "$logs/$name.log" # ends with the stage's own time
     [ "$rc" -eq 0 ] || { echo "FAILED: $name" >&2; exit "$rc"; }
 }
 
