@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Ardivo and runs every check: the formatting, the tests of the default build, the same tests
 # again under AddressSanitizer + UndefinedBehaviorSanitizer (leaks included), and the fuzz targets.
-# Stages that wait more than they compute run beside a build; each stage's time is printed.
+# The fuzz targets, which run for a fixed time, run beside the asan tests; each stage's time is printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -76,10 +76,9 @@ configure() {
 stage configure configure
 
 stage "default build" cmake --build --preset default -j "$jobs"
-# The default tests mostly wait for windows and files: they run while the sanitizer build compiles.
-background default-tests ctest --preset default -j "$jobs"
+# Not beside the asan build: on two cores, both together took longer than one after the other.
+stage "default tests" ctest --preset default -j "$jobs"
 stage "asan build" cmake --build --preset asan -j "$jobs"
-finish default-tests
 
 # The fuzz targets each run for a fixed time, all at once, while the sanitizer tests run.
 if $fuzz; then
