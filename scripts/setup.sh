@@ -6,9 +6,9 @@ packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth xdotool openbox wmctrl x11-utils imagemagick
+    xvfb xauth xdotool openbox wmctrl x11-utils x11-xserver-utils imagemagick
     fonts-liberation2 fonts-dejavu-core
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     desktop-file-utils appstream dpkg-dev file
     at-spi2-core python3-pyatspi dbus lintian
 )

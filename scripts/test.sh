@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds Ardivo and runs every test: the default build, the sanitizer build, and the fuzz targets.
+# Builds Ardivo and runs every check: the formatting, the tests of the default build, the same tests
+# again under AddressSanitizer + UndefinedBehaviorSanitizer (leaks included), and the fuzz targets.
+# The fuzz targets, which run for a fixed time, run beside the asan tests; each stage's time is printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -7,17 +9,82 @@ scripts/setup.sh
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
 jobs=$(nproc)
-
-for preset in default asan; do
-    echo "== $preset build"
-    cmake --preset "$preset" -DARDIVO_WERROR="$werror" >/dev/null
-    cmake --build --preset "$preset" -j "$jobs"
-    ctest --preset "$preset" -j "$jobs"
-done
-
+logs=build/test-logs
+rm -rf "$logs"
+mkdir -p "$logs"
+presets=(default asan)
+fuzz=false
 if [ -f tests/fuzz/CMakeLists.txt ] && command -v clang++ >/dev/null; then
-    echo "== fuzz build"
-    cmake --preset fuzz -DARDIVO_WERROR="$werror" >/dev/null
-    cmake --build --preset fuzz -j "$jobs"
-    ctest --test-dir build/fuzz --output-on-failure
+    fuzz=true
+    presets+=(fuzz)
 fi
+started=$EPOCHREALTIME
+
+seconds_since() {
+    local us=$((${EPOCHREALTIME/./} - ${1/./}))
+    printf '%d.%d' $((us / 1000000)) $((us % 1000000 / 100000))
+}
+
+# Runs one stage in the foreground: stage NAME CMD...
+stage() {
+    local name=$1 start=$EPOCHREALTIME
+    shift
+    echo "== $name"
+    "$@"
+    echo "== $name: $(seconds_since "$start") s"
+}
+
+# Starts a stage in the background, its output in a log of its own: background NAME CMD...
+declare -A bg_pid bg_start
+background() {
+    local name=$1
+    shift
+    echo "== $name (in the background, log: $logs/$name.log)"
+    bg_start[$name]=$EPOCHREALTIME
+    set -m # a process group of its own, so that a failure elsewhere can stop all of it
+    {
+        local rc=0
+        "$@" || rc=$?
+        echo "== $name: $(seconds_since "${bg_start[$name]}") s, exit status $rc"
+        exit "$rc"
+    } </dev/null >"$logs/$name.log" 2>&1 &
+    bg_pid[$name]=$!
+    set +m
+}
+
+# A failed stage ends the run: stop what still runs in the background.
+trap 'for pid in "${bg_pid[@]}"; do kill -- "-$pid" 2>/dev/null || true; done' EXIT
+
+# Waits for a background stage, shows its log and fails if it failed: finish NAME
+finish() {
+    local name=$1 rc=0
+    wait "${bg_pid[$name]}" || rc=$?
+    unset "bg_pid[$name]"
+    echo "== $name: output"
+    cat "$logs/$name.log" # ends with the stage's own time
+    [ "$rc" -eq 0 ] || { echo "FAILED: $name" >&2; exit "$rc"; }
+}
+
+stage format scripts/check_format.sh
+
+configure() {
+    local preset
+    for preset in "${presets[@]}"; do
+        cmake --preset "$preset" -DARDIVO_WERROR="$werror" >/dev/null
+    done
+}
+stage configure configure
+
+stage "default build" cmake --build --preset default -j "$jobs"
+# Not beside the asan build: on two cores, both together took longer than one after the other.
+stage "default tests" ctest --preset default -j "$jobs"
+stage "asan build" cmake --build --preset asan -j "$jobs"
+
+# The fuzz targets each run for a fixed time, all at once, while the sanitizer tests run.
+if $fuzz; then
+    background fuzz sh -c "cmake --build --preset fuzz -j $jobs && ctest --preset fuzz -j 8"
+fi
+stage "asan tests" ctest --preset asan -j "$jobs"
+if $fuzz; then finish fuzz; fi
+
+echo "== all checks passed in $(seconds_since "$started") s"

@@ -8,32 +8,6 @@ app=$1
 scaled_size=$2
 cipher_tool=$3
 
-# Prints the id of the active window once it is none of the ids given.
-wait_other_active() {
-    local id="" i
-    for i in $(seq 100); do
-        id=$(xdotool getactivewindow 2>/dev/null || true)
-        if [ -n "$id" ] && ! printf '%s\n' "$@" | grep -qx "$id"; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.1
-    done
-    fail "no new window became active"
-}
-
-mapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-
-# Waits until window $1 is no longer shown.
-wait_unmapped() {
-    local i
-    for i in $(seq 100); do
-        mapped "$1" || return 0
-        sleep 0.1
-    done
-    fail "window $1 is still shown"
-}
-
 # Main window commands, design centres (client area 532 x 396).
 main_command() {
     case $1 in
@@ -57,7 +31,8 @@ same_bytes() {
     fail "$3"
 }
 
-# Runs the open or save file dialog that command $1 shows, answering with file $2.
+# Runs the open or save file dialog that command $1 shows, answering with file $2. The program
+# reads its next input only once it has read or written the file.
 file_command() {
     main_command "$1"
     local box
@@ -65,7 +40,6 @@ file_command() {
     xdotool type --delay 10 "$2"
     xdotool key Return
     wait_unmapped "$box"
-    sleep 0.3
 }
 
 start_display
@@ -75,13 +49,12 @@ mkdir -p "$files"
 start_app "$app"
 main=$(wait_window Ardivo)
 
-# Two typed lines in a new document: accented letters become UTF-8 bytes, Enter a CR LF. xdotool
-# maps a key for each accented letter only for a moment: typing slowly lets the program read it first.
+# Two typed lines in a new document: accented letters become UTF-8 bytes, Enter a CR LF.
 printf 'Ol\303\241 mundo\r\nsegunda linha a\303\247\303\243o 123' >"$files/typed"
 click_design "$main" 200 200 532 396
-xdotool type --delay 200 'Olá mundo'
+xdotool type 'Olá mundo'
 xdotool key Return
-xdotool type --delay 200 'segunda linha ação 123'
+xdotool type 'segunda linha ação 123'
 
 # "Codificar" shows the dialog: borderless, above the others, centred, at its scaled size, with the
 # focus in its password field.
@@ -112,6 +85,7 @@ xdotool type '77'
 click_dialog_button
 file_command Salvar "$files/encoded.txt"
 "$cipher_tool" encode 77 <"$files/typed" >"$files/expected"
+wait_file_size "$files/encoded.txt" "$(stat -c %s "$files/expected")"
 same_bytes "$files/expected" "$files/encoded.txt" "the saved file does not hold the encoded text"
 
 # Open the encoded file, switch the same dialog to decode mode, decode with 77 and save again.
@@ -121,6 +95,7 @@ main_command Decodificar
 xdotool type '77'
 click_dialog_button
 file_command Salvar "$files/decoded.txt"
+wait_file_size "$files/decoded.txt" "$(stat -c %s "$files/typed")"
 same_bytes "$files/typed" "$files/decoded.txt" "decoding did not give the typed text back"
 
 # Esc only hides the dialog; "Codificar" shows the same window again.

@@ -1,5 +1,14 @@
 # Shared by the end-to-end tests: a private X display with a window manager, the real program,
 # and xdotool to drive it. Source it; it cleans up on exit.
+#   start_display, start_app CMD...        the display, then the program (APP_PID)
+#   wait_window TITLE -> id                a window shown and ready for input
+#   wait_other_active ID... -> id          a box or dialog the program has just opened
+#   wait_window_gone TITLE, wait_unmapped ID   a window hidden or closed
+#   wait_app                               the program ended (APP_RC)
+#   wait_file_size FILE N, file_stamp FILE + wait_file_changed FILE STAMP   a file written
+#   wait_until SECONDS WHAT CMD...         any other state
+#   click_design, window_geometry          clicks at design coordinates
+# Never sleep a fixed time: wait for the state the next step needs.
 set -euo pipefail
 
 E2E_PIDS=()
@@ -35,11 +44,30 @@ start_display() {
     openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
     E2E_PIDS+=($!)
     for i in $(seq 300); do
-        wmctrl -m >/dev/null 2>&1 && return 0
+        wmctrl -m >/dev/null 2>&1 && break
         sleep 0.1
     done
-    cat "$E2E_TMP/openbox.log" "$E2E_TMP/xvfb.log" >&2
-    fail "openbox did not start"
+    wmctrl -m >/dev/null 2>&1 || {
+        cat "$E2E_TMP/openbox.log" "$E2E_TMP/xvfb.log" >&2
+        fail "openbox did not start"
+    }
+    map_accented_keys
+}
+
+# Gives each accented letter of Portuguese a key of its own, so xdotool types it at full speed.
+# Otherwise xdotool lends a spare key to the letter for a moment, and the program may look the key
+# up after it was taken back. Start the program after this.
+map_accented_keys() {
+    local letters=(aacute agrave acircumflex atilde eacute ecircumflex iacute oacute ocircumflex otilde uacute
+        udiaeresis ccedilla)
+    local free i rules=()
+    mapfile -t free < <(xmodmap -pke | sed -n 's/^keycode *\([0-9]*\) = *$/\1/p')
+    [ ${#free[@]} -ge ${#letters[@]} ] || fail "only ${#free[@]} free key codes for ${#letters[@]} letters"
+    for i in "${!letters[@]}"; do
+        # Lower case, and upper case with Shift: Aacute for aacute.
+        rules+=(-e "keycode ${free[i]} = ${letters[i]} ${letters[i]^}")
+    done
+    xmodmap "${rules[@]}"
 }
 
 # Starts the program in the background; its pid is APP_PID, wait_app gives its exit status.
@@ -49,42 +77,103 @@ start_app() {
     E2E_PIDS+=("$APP_PID")
 }
 
+# --- Waiting for a state. Every step waits for what it can observe (a window mapped or gone, a file
+# written, a process ended), polling every 0.05 s, and fails with a clear message after a time limit.
+
+# Runs CMD... until it succeeds; fails after SECONDS seconds, saying what was awaited.
+# Usage: wait_until SECONDS DESCRIPTION CMD...
+wait_until() {
+    local seconds=$1 what=$2
+    shift 2
+    local deadline=$((${EPOCHREALTIME/./} + seconds * 1000000))
+    until "$@"; do
+        [ "${EPOCHREALTIME/./}" -lt "$deadline" ] || fail "waited ${seconds} s for $what"
+        sleep 0.05
+    done
+}
+
+# True once process $1 (by default the program) has ended.
+process_ended() { ! kill -0 "${1:-$APP_PID}" 2>/dev/null; }
+
 # Waits for the program to end and sets APP_RC to its exit status. Not in a subshell: only this
 # shell can wait for its child.
 wait_app() {
-    local i
-    for i in $(seq 150); do
-        kill -0 "$APP_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$APP_PID" 2>/dev/null && fail "the program did not end"
+    wait_until 15 "the program to end" process_ended
     APP_RC=0
     wait "$APP_PID" || APP_RC=$?
 }
 
-# Prints the id of the visible window whose title is exactly $1, waiting for it to appear.
+# True when window $1 is mapped and viewable; window_unmapped is its opposite.
+window_mapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+window_unmapped() { ! window_mapped "$1"; }
+
+# True once the window manager has framed window $1 (it sets the frame's size, zero when borderless).
+window_framed() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q ' = '; }
+
+# True when window $1 has the input focus.
+window_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+
+# Prints the id of the first visible window whose title is exactly $1, or fails.
+visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 | grep .; }
+no_visible_window() { ! visible_window "$1" >/dev/null; }
+
+# Prints the id of the visible window whose title is exactly $1, once it is there and ready for input.
 wait_window() {
-    local id="" i
-    for i in $(seq 150); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
-        [ -n "$id" ] && break
-        sleep 0.1
-    done
-    [ -n "$id" ] || fail "no window titled '$1'"
-    # A click that comes before the program handles input on a just-mapped window is lost.
-    sleep 0.5
+    wait_until 15 "a window titled '$1'" visible_window "$1" >/dev/null
+    local id
+    id=$(visible_window "$1")
+    wait_window_ready "$id"
     echo "$id"
+}
+
+# Waits until window $1 is mapped, managed by the window manager, and has the focus: the window
+# manager focuses each window it shows, and a click that comes before that may be lost.
+wait_window_ready() {
+    wait_until 15 "window $1 to be shown" window_mapped "$1"
+    wait_until 15 "the window manager to frame window $1" window_framed "$1"
+    wait_until 15 "window $1 to get the focus" window_active "$1"
 }
 
 # Waits until no visible window has the title $1.
 wait_window_gone() {
-    local i
-    for i in $(seq 100); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    fail "window '$1' is still shown"
+    wait_until 15 "the window titled '$1' to go" no_visible_window "$1"
 }
+
+# Waits until window $1 is no longer shown (it may still exist, hidden).
+wait_unmapped() {
+    wait_until 15 "window $1 to be hidden" window_unmapped "$1"
+}
+
+# Prints the active window's id when it is none of the ids given; fails otherwise.
+active_window_other_than() {
+    local id
+    id=$(xdotool getactivewindow 2>/dev/null) || return 1
+    printf '%s\n' "$@" | grep -qx "$id" && return 1
+    echo "$id"
+}
+
+# Prints the id of the active window once it is none of the ids given (a box or dialog the program
+# has just opened), ready for input.
+wait_other_active() {
+    wait_until 15 "a new window to become active" active_window_other_than "$@" >/dev/null
+    local id
+    id=$(active_window_other_than "$@")
+    wait_window_ready "$id"
+    echo "$id"
+}
+
+# Size in bytes, modification time and inode of file $1 (empty when there is none): take it before
+# the action, then wait_file_changed waits for the write.
+file_stamp() { stat -c '%s %.9Y %i' "$1" 2>/dev/null || true; }
+file_changed() { [ "$(file_stamp "$1")" != "$2" ]; }
+file_has_size() { [ "$(stat -c %s "$1" 2>/dev/null)" = "$2" ]; }
+
+# Waits until file $1 differs in size, time or inode from stamp $2 (from file_stamp).
+wait_file_changed() { wait_until 15 "$1 to be written" file_changed "$1" "$2"; }
+
+# Waits until file $1 exists with exactly $2 bytes: whether the program renames a temporary file
+# over it or writes it in place, it reaches its full size only when every byte is written.
+wait_file_size() { wait_until 15 "$1 to hold $2 bytes" file_has_size "$1" "$2"; }
 
 # Client-area geometry of window $1 on the screen: sets WIN_X WIN_Y WIN_W WIN_H. (xdotool's
 # getwindowgeometry counts the window manager's frame twice.)
@@ -98,13 +187,13 @@ window_geometry() {
 }
 
 # Clicks at design point ($2,$3) of window $1, whose client area was designed $4 x $5 pixels:
-# the window is scaled to the screen, so design points scale with its real size.
+# the window is scaled to the screen, so design points scale with its real size. The program
+# handles the click in the order of its input; the caller waits for the state the click brings.
 click_design() {
     local win=$1 dx=$2 dy=$3 dw=$4 dh=$5
     window_geometry "$win"
     local x=$((WIN_X + dx * WIN_W / dw)) y=$((WIN_Y + dy * WIN_H / dh))
     xdotool mousemove --sync "$x" "$y" click 1
-    sleep 0.3
 }
 
 # Starts a private session bus and the accessibility bus on it, and has Qt programs publish their

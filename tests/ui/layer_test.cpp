@@ -31,7 +31,9 @@ namespace {
 // dialog closed while it is still being shown does not leave its event loop, and a file dialog may
 // still be reading its folder when first asked to accept.
 void OnModal(std::function<void(QWidget*)> check, std::function<void(QWidget*)> close) {
-    auto* timer = new QTimer;
+    // Owned by the application: a timer whose last run came after the test's final event loop is
+    // freed at exit all the same.
+    auto* timer = new QTimer(qApp);
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout,
                      [timer, check, close, seen = QPointer<QWidget>(), checked = false]() mutable {
