@@ -46,9 +46,13 @@ int ToByte(char16_t c) {
 
 } // namespace
 
-char16_t ToUnicode(unsigned char byte) { return kForward[byte]; }
+char16_t ToUnicode(unsigned char byte) {
+    return kForward[byte];
+}
 
-bool IsMappable(char16_t c) { return ToByte(c) >= 0; }
+bool IsMappable(char16_t c) {
+    return ToByte(c) >= 0;
+}
 
 char FromUnicode(char16_t c) {
     const int b = ToByte(c);

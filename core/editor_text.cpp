@@ -13,10 +13,18 @@
 namespace editor_text {
 namespace {
 
-[[noreturn]] void CannotOpen(const std::string& fileName) { throw FileError("Cannot open file " + fileName); }
-[[noreturn]] void TooLarge() { throw FileError("Text exceeds memo capacity"); }
-[[noreturn]] void CannotCreate(const std::string& fileName) { throw FileError("Cannot create file " + fileName); }
-[[noreturn]] void StreamError() { throw FileError("Stream write error"); }
+[[noreturn]] void CannotOpen(const std::string& fileName) {
+    throw FileError("Cannot open file " + fileName);
+}
+[[noreturn]] void TooLarge() {
+    throw FileError("Text exceeds memo capacity");
+}
+[[noreturn]] void CannotCreate(const std::string& fileName) {
+    throw FileError("Cannot create file " + fileName);
+}
+[[noreturn]] void StreamError() {
+    throw FileError("Stream write error");
+}
 // For calls whose failure leaves nothing better to do.
 void Unchecked(int) {}
 
@@ -298,7 +306,9 @@ bool Document::Replace(std::string_view s) {
     return true;
 }
 
-void Document::Load(const std::string& fileName) { Replace(LoadFile(fileName)); }
+void Document::Load(const std::string& fileName) {
+    Replace(LoadFile(fileName));
+}
 
 std::size_t Document::Type(std::size_t from, std::size_t to, std::u16string_view typed, bool keepBreaks) {
     return Edit(from, to, shown_text::FromTyped(shown_.view, typed, keepBreaks));

@@ -47,7 +47,9 @@ std::uint8_t Residue(std::int32_t senha) {
 
 } // namespace
 
-std::string CodificarTexto(std::string_view text, std::int32_t senha) { return Shift(text, Residue(senha)); }
+std::string CodificarTexto(std::string_view text, std::int32_t senha) {
+    return Shift(text, Residue(senha));
+}
 
 std::string DecodificarTexto(std::string_view text, std::int32_t senha) {
     return Shift(text, static_cast<std::uint8_t>(256u - Residue(senha)));
