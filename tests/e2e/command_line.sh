@@ -33,18 +33,10 @@ done
 start_display
 start_app "$app" "$E2E_TMP/falta.txt"
 main=$(wait_window Ardivo)
-for i in $(seq 150); do
-    [ "$(xdotool search --onlyvisible --name '^Ardivo$' | wc -l)" -ge 2 ] && break
-    sleep 0.1
-done
-boxes=$(xdotool search --onlyvisible --name '^Ardivo$' | grep -vx "$main" || true)
-[ "$(wc -w <<<"$boxes")" = 1 ] || fail "no error box over the main window"
-sleep 0.5
+box=$(wait_other_active "$main")
+[ "$(xdotool getwindowname "$box")" = Ardivo ] || fail "no error box titled Ardivo over the main window"
 xdotool key --clearmodifiers Return
-for i in $(seq 100); do
-    [ "$(xdotool search --onlyvisible --name '^Ardivo$' | wc -l)" = 1 ] && break
-    sleep 0.1
-done
+wait_unmapped "$box"
 [ "$(xdotool search --onlyvisible --name '^Ardivo$')" = "$main" ] || fail "the error box did not close"
 kill -0 "$APP_PID" 2>/dev/null || fail "the program ended after the error box"
 wmctrl -i -c "$main"

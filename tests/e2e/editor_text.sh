@@ -6,40 +6,6 @@
 source "$(dirname "$0")/lib.sh"
 app=$1
 
-# Prints the id of the active window once it is none of the ids given.
-wait_other_active() {
-    local id="" i
-    for i in $(seq 100); do
-        id=$(xdotool getactivewindow 2>/dev/null || true)
-        if [ -n "$id" ] && ! printf '%s\n' "$@" | grep -qx "$id"; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.1
-    done
-    fail "no new window became active"
-}
-
-# Waits until window $1 is no longer shown.
-wait_unmapped() {
-    local i
-    for i in $(seq 100); do
-        xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' || return 0
-        sleep 0.1
-    done
-    fail "window $1 is still shown"
-}
-
-# Waits until file $1 exists.
-wait_file() {
-    local i
-    for i in $(seq 100); do
-        [ -e "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "$1 was not written"
-}
-
 # Runs Abrir or Salvar (design centres, client area 532 x 396), answering its file dialog with $2.
 file_command() {
     case $1 in
@@ -51,8 +17,10 @@ file_command() {
     xdotool type --delay 10 "$2"
     xdotool key Return
     wait_unmapped "$box"
-    [ "$1" = Salvar ] && wait_file "$2"
-    sleep 0.3
+    # Keys typed next must reach the editor, not the dialog on its way out.
+    wait_until 15 "the main window to get the focus back" window_active "$main"
+    [ "$1" = Salvar ] && wait_until 15 "$2 to be written" test -e "$2"
+    return 0
 }
 
 # Fails unless file $1 holds exactly the bytes printf makes of $2.
@@ -114,7 +82,7 @@ look_alike "$shots/utf8" "$shots/mojibake" && fail "the screenshots cannot tell 
 # Typing "ção" at the end of the UTF-8 file adds its UTF-8 bytes.
 file_command Abrir "$files/utf8.txt"
 xdotool key ctrl+End
-xdotool type --delay 200 'ção'
+xdotool type 'ção'
 file_command Salvar "$files/utf8-typed.txt"
 holds "$files/utf8-typed.txt" 'a\303\247\303\243o, cora\303\247\303\243o, voc\303\252\r\n\303\247\303\243o' \
     "typing in the UTF-8 file did not add c3 a7 c3 a3 6f"
@@ -122,7 +90,7 @@ holds "$files/utf8-typed.txt" 'a\303\247\303\243o, cora\303\247\303\243o, voc\30
 # Typing "ç" at the end of the Windows-1252 file adds e7.
 file_command Abrir "$files/ansi.txt"
 xdotool key ctrl+End
-xdotool type --delay 200 'ç'
+xdotool type 'ç'
 file_command Salvar "$files/ansi-typed.txt"
 holds "$files/ansi-typed.txt" 'a\347\343o, cora\347\343o, voc\352\r\n\347' "typing in the Windows-1252 file did not add e7"
 
