@@ -71,17 +71,19 @@ void Type(QWidget* w, const QString& text) {
     }
 }
 
-// Sets the password and clicks the mode's button, as a user would after typing it.
+// Sets the password and clicks the mode's button, as a user would after typing it; a box it
+// brings up is answered at once.
 void Apply(Mode m, const QString& password) {
     Field(m)->setText(password);
+    test_hooks::AnswerNextBox();
     QTest::mouseClick(Button(m), Qt::LeftButton);
 }
 
 QWidget* Control(const QString& name) {
     return fCodificador->findChild<QWidget*>(name);
 }
-int BoxesShown(FormsFixture& f) {
-    return static_cast<int>(f.boxes().shown().size());
+int BoxesShown() {
+    return static_cast<int>(test_hooks::Boxes().size());
 }
 
 bool HasLoneCr(std::string_view s) {
@@ -140,7 +142,11 @@ class EncoderDialogTest : public QObject {
     }
 
 private slots:
-    void init() { fixture = std::make_unique<FormsFixture>(); }
+    void init() {
+        fixture = std::make_unique<FormsFixture>();
+        // A box no step expects is answered and recorded, so that a check for none fails rather than waits.
+        test_hooks::AnswerNextBox();
+    }
     void cleanup() {
         fixture.reset();
         QVERIFY2(LeftoverTopLevels().isEmpty(), qPrintable(LeftoverTopLevels()));
@@ -250,19 +256,20 @@ private slots:
         else
             Field(mode)->setText(password);
         QCOMPARE(Field(mode)->text(), password);
+        test_hooks::AnswerNextBox();
         QTest::mouseClick(Button(mode), Qt::LeftButton);
 
-        const auto& shown = fixture->boxes().shown();
+        const auto& shown = test_hooks::Boxes();
         switch (outcome) {
         case Outcome::NumericMessage:
             QCOMPARE(shown.size(), std::size_t{1});
-            QCOMPARE(shown[0].kind, boxes::Kind::Message);
+            QCOMPARE(shown[0].kind, test_hooks::BoxKind::Message);
             QCOMPARE(shown[0].text, kNumericMessage);
             QCOMPARE(EditorBytes(), Bytes(kTexto));
             break;
         case Outcome::ConversionError:
             QCOMPARE(shown.size(), std::size_t{1});
-            QCOMPARE(shown[0].kind, boxes::Kind::Error);
+            QCOMPARE(shown[0].kind, test_hooks::BoxKind::Error);
             QCOMPARE(shown[0].text, QLatin1Char('\'') + password + QStringLiteral("' is not a valid integer value."));
             QCOMPARE(EditorBytes(), Bytes(kTexto));
             break;
@@ -307,7 +314,7 @@ private slots:
                                          .arg(p)));
             }
         }
-        QCOMPARE(BoxesShown(*fixture), 0);
+        QCOMPARE(BoxesShown(), 0);
         // The text must have put the editor through the awkward bytes.
         QVERIFY(withNul > 0);
         QVERIFY(withLoneCr > 0);
@@ -445,7 +452,7 @@ private slots:
         QVERIFY(!f->pnlDecodificar->isVisible());
         QCOMPARE(f->txtCodificar->text(), QStringLiteral("123"));
         QCOMPARE(f->txtDecodificar->text(), QStringLiteral("45"));
-        QCOMPARE(BoxesShown(*fixture), 0);
+        QCOMPARE(BoxesShown(), 0);
     }
 
     void enterInPasswordField_startsNothing_data() {
@@ -467,7 +474,7 @@ private slots:
                         key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
 
         QCOMPARE(EditorBytes(), Bytes(kTexto));
-        QCOMPARE(BoxesShown(*fixture), 0);
+        QCOMPARE(BoxesShown(), 0);
         QVERIFY(fCodificador->isVisible());
         QCOMPARE(Field(mode)->text(), QStringLiteral("3"));
     }
@@ -525,7 +532,7 @@ private slots:
         QVERIFY(dialog);
         QVERIFY(!fCodificador->isVisible());
         QCOMPARE(EditorBytes(), Bytes(kTexto));
-        QCOMPARE(BoxesShown(*fixture), 0);
+        QCOMPARE(BoxesShown(), 0);
 
         frmArdivo->Panel7Click();
         QVERIFY(fCodificador->isVisible());
@@ -595,7 +602,7 @@ private slots:
         Open(next);
         QVERIFY(QTest::qWaitForWindowActive(fCodificador));
         QCOMPARE(NameOf(QApplication::focusWidget()), expected);
-        QCOMPARE(BoxesShown(*fixture), 0);
+        QCOMPARE(BoxesShown(), 0);
     }
 
     void windowSettings_followTheDesignScaled() {

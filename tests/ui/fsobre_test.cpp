@@ -137,9 +137,10 @@ void CreditsWindowTest::bannerClick_showsCreditsOnlyFromItsClickableParts() {
     // The click must land on the part itself, not on something drawn over it.
     QCOMPARE(frmArdivo->childAt(target->mapTo(frmArdivo, spot)), target);
 
+    test_hooks::AnswerNextBox();
     ClickMainWindowAt(target, spot);
     QCOMPARE(frmSobre->isVisible(), shows);
-    QVERIFY(forms_->boxes().shown().empty());
+    QVERIFY(test_hooks::Boxes().empty());
 }
 
 void CreditsWindowTest::showWhileShown_keepsOneWindowAndRestoresIt() {

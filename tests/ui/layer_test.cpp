@@ -3,7 +3,9 @@
 #include "clickable.h"
 #include "file_dialog.h"
 #include "handler.h"
+#include "program_end.h"
 #include "scaling.h"
+#include "test_hooks.h"
 #include "widget_test.h"
 
 #include <QAbstractButton>
@@ -80,7 +82,7 @@ class LayerTest : public QObject {
 
 private slots:
     void cleanup() {
-        FileDialog::ClearNextAnswer();
+        test_hooks::Reset();
         QVERIFY2(LeftoverTopLevels().isEmpty(), qPrintable(LeftoverTopLevels()));
     }
 
@@ -116,20 +118,53 @@ private slots:
     }
 
     void handler_errorStopsHandlerAndShowsBox() {
-        boxes::Recorder recorder;
+        test_hooks::AnswerNextBox();
+        test_hooks::AnswerNextBox();
         bool reachedEnd = false;
         RunHandler([&] {
             throw std::runtime_error("Stream write error");
             reachedEnd = true;
         });
         QVERIFY(!reachedEnd);
-        QCOMPARE(recorder.shown().size(), std::size_t{1});
-        QCOMPARE(recorder.shown()[0].kind, boxes::Kind::Error);
-        QCOMPARE(recorder.shown()[0].text, QStringLiteral("Stream write error."));
+        QCOMPARE(test_hooks::Boxes().size(), std::size_t{1});
+        QCOMPARE(test_hooks::Boxes()[0].kind, test_hooks::BoxKind::Error);
+        QCOMPARE(test_hooks::Boxes()[0].text, QStringLiteral("Stream write error."));
 
-        recorder.clear();
         RunHandler([] {});
-        QVERIFY(recorder.shown().empty());
+        QCOMPARE(test_hooks::Boxes().size(), std::size_t{1});
+        QCOMPARE(test_hooks::UnusedAnswers(), 1);
+    }
+
+    // Answers are used one each, in the order set, and only by their own kind; Reset drops them all.
+    void hooks_answersUsedOnceInOrderAndReset() {
+        test_hooks::AnswerNextBox();
+        test_hooks::AnswerNextEnd();
+        test_hooks::AnswerNextEnd();
+        boxes::ShowMessage(QStringLiteral("um"));
+        program_end::End(1);
+        program_end::End(0);
+        QCOMPARE(test_hooks::Ends(), (std::vector<int>{1, 0}));
+        QCOMPARE(test_hooks::Boxes().size(), std::size_t{1});
+        QCOMPARE(test_hooks::Boxes()[0].kind, test_hooks::BoxKind::Message);
+        QCOMPARE(test_hooks::Boxes()[0].text, QStringLiteral("um"));
+        QCOMPARE(test_hooks::UnusedAnswers(), 0);
+
+        test_hooks::AnswerNextBox();
+        test_hooks::AnswerNextEnd();
+        test_hooks::AnswerNextFileDialog(std::nullopt);
+        QCOMPARE(test_hooks::UnusedAnswers(), 3);
+        test_hooks::Reset();
+        QCOMPARE(test_hooks::UnusedAnswers(), 0);
+        QVERIFY(test_hooks::Boxes().empty());
+        QVERIFY(test_hooks::Ends().empty());
+    }
+
+    // Unanswered, the end of the run stops the program's event loop with its status. Run through
+    // QApplication::exec, which leaves no stop request behind for the loops of later tests.
+    void end_unanswered_stopsTheProgramsLoop() {
+        QTimer::singleShot(0, [] { program_end::End(3); });
+        QCOMPARE(QApplication::exec(), 3);
+        QVERIFY(test_hooks::Ends().empty());
     }
 
     // The real boxes: caption, icon, one OK button; Enter or Esc closes them.
@@ -300,11 +335,11 @@ private slots:
 
     void fileDialog_nextAnswerHook() {
         FileDialog dialog(FileDialog::Mode::Open, QStringLiteral("Arquivos texto|*.txt"));
-        FileDialog::SetNextAnswer(QStringLiteral("/tmp/a.txt"));
+        test_hooks::AnswerNextFileDialog(QStringLiteral("/tmp/a.txt"));
         QVERIFY(dialog.Execute());
         QCOMPARE(dialog.FileName(), QStringLiteral("/tmp/a.txt"));
-        QVERIFY(!FileDialog::HasNextAnswer());
-        FileDialog::SetNextAnswer(std::nullopt);
+        QCOMPARE(test_hooks::UnusedAnswers(), 0);
+        test_hooks::AnswerNextFileDialog(std::nullopt);
         QVERIFY(!dialog.Execute());
         QCOMPARE(dialog.FileName(), QStringLiteral("/tmp/a.txt"));
     }

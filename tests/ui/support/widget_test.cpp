@@ -1,6 +1,5 @@
 #include "widget_test.h"
 
-#include "file_dialog.h"
 #include "forms.h"
 
 #include "memo.h"
@@ -13,14 +12,14 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-FormsFixture::FormsFixture() : recorder_(std::make_unique<boxes::Recorder>()) {
-    FileDialog::ClearNextAnswer();
+FormsFixture::FormsFixture() {
+    test_hooks::Reset();
     CreateForms();
 }
 
 FormsFixture::~FormsFixture() {
     DestroyForms();
-    FileDialog::ClearNextAnswer();
+    test_hooks::Reset();
 }
 
 MemoWindow::MemoWindow(bool withLineEdit) : window_(std::make_unique<QWidget>()) {
@@ -37,7 +36,10 @@ MemoWindow::MemoWindow(bool withLineEdit) : window_(std::make_unique<QWidget>())
     QApplication::clipboard()->clear();
 }
 
-MemoWindow::~MemoWindow() = default;
+MemoWindow::~MemoWindow() {
+    window_.reset();
+    test_hooks::Reset();
+}
 
 QString LeftoverTopLevels() {
     QStringList names;

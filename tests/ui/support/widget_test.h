@@ -1,7 +1,6 @@
 #pragma once
 
-#include "boxes.h"
-#include "program_end.h"
+#include "test_hooks.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -10,29 +9,21 @@
 #include <string>
 #include <string_view>
 
-// What every window test needs: the program's three windows created as at start-up, boxes and
-// the end of the run recorded instead of carried out, and afterwards a check that no window was left behind.
+// What every window test needs: the program's three windows created as at start-up, and no test
+// hook answer left over from another test, before and after.
 class FormsFixture {
 public:
     FormsFixture();
     ~FormsFixture();
     FormsFixture(const FormsFixture&) = delete;
     FormsFixture& operator=(const FormsFixture&) = delete;
-
-    boxes::Recorder& boxes() { return *recorder_; }
-    // The exit statuses the program asked to end with.
-    const std::vector<int>& ends() const { return ends_.statuses(); }
-
-private:
-    std::unique_ptr<boxes::Recorder> recorder_;
-    program_end::Recorder ends_;
 };
 
 class Memo;
 class QWidget;
 
 // A Memo in a window of its own, shown and active, with the focus and an empty clipboard;
-// withLineEdit puts a line edit above it, for the focus to move to.
+// withLineEdit puts a line edit above it, for the focus to move to. Test hooks are reset when it goes.
 class MemoWindow {
 public:
     explicit MemoWindow(bool withLineEdit);
