@@ -1,15 +1,13 @@
 #include "fCode.h"
 
+#include "design.h"
 #include "handler.h"
-#include "scaling.h"
 #include "wait_cursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QTextDocument>
 
 #include <limits>
@@ -20,8 +18,6 @@
 TfCodificador* fCodificador = nullptr;
 
 namespace {
-
-const QString kArial = QStringLiteral("Arial");
 
 // From this many characters on (about half a MiB, which with CR LF breaks may be up to twice as many
 // bytes), a transform takes long enough for the user to need a sign of it.
@@ -99,14 +95,10 @@ TfCodificador::TfCodificador(Memo* editor, QWidget* parent)
     setTabOrder(txtDecodificar, btnDecodificar);
     setTabOrder(btnDecodificar, btnCancelar);
 
-    const Scaling scaling =
-        Scaling::ForScreen({QStringLiteral("MS Sans Serif"), 11}, kDesign96, QGuiApplication::primaryScreen());
-    scaling.Apply(this, 246, 235);
+    ScaleAndCentre(this, design::kEncoder);
     // The style sheet that draws '*' cuts the fields off from the dialog's font: they take it here.
     for (QLineEdit* senha : {txtCodificar, txtDecodificar})
         senha->setFont(font());
-    if (const QScreen* s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
 }
 
 Panel* TfCodificador::Modo(const QString& titulo, const QString& instrucoes, Label*& lblTitulo, Label*& lblInstrucoes,
@@ -116,11 +108,11 @@ Panel* TfCodificador::Modo(const QString& titulo, const QString& instrucoes, Lab
     panel->setGeometry(19, 18, 208, 179);
     panel->installEventFilter(this);
 
-    lblTitulo = new Label(panel, titulo, 1, 1, DesignFont(kArial, 21, true));
+    lblTitulo = new Label(panel, titulo, 1, 1, DesignFont(design::kArial, 21, true));
     lblTitulo->setFixedArea(206, 24, false);
-    lblInstrucoes = new Label(panel, instrucoes, 16, 42, DesignFont(kArial, 11));
+    lblInstrucoes = new Label(panel, instrucoes, 16, 42, DesignFont(design::kArial, 11));
     lblInstrucoes->setFixedArea(169, 63, true);
-    lblSenha = new Label(panel, QStringLiteral("Senha:"), 24, 114, DesignFont(kArial, 13));
+    lblSenha = new Label(panel, QStringLiteral("Senha:"), 24, 114, DesignFont(design::kArial, 13));
 
     senha = new QLineEdit(panel);
     senha->setGeometry(68, 113, 121, 19);

@@ -1,14 +1,12 @@
 #include "fSobre.h"
 
+#include "design.h"
 #include "handler.h"
-#include "scaling.h"
 
 #include <QCloseEvent>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QScreen>
 
 #include <algorithm>
 #include <utility>
@@ -40,7 +38,6 @@ const QString kAvisoDoPrograma = QStringLiteral(u"\tObrigado por usar o\n"
 
 namespace {
 
-const QString kArial = QStringLiteral("Arial");
 const QString kSite = QStringLiteral("http://varnel.test");
 
 const QString kSobreVarnel =
@@ -95,8 +92,8 @@ TfrmSobre::TfrmSobre(QWidget* parent)
 
     // The red initials draw wider than their designed boxes: after scaling, the rest of each name
     // moves to where its initial really ends.
-    Label1 = new Label(this, QStringLiteral("a"), 9, 1, DesignFont(kArial, 40, true), Qt::red);
-    Label2 = new Label(this, QStringLiteral("rdivo"), 18, 12, DesignFont(kArial, 27, true));
+    Label1 = new Label(this, QStringLiteral("a"), 9, 1, DesignFont(design::kArial, 40, true), Qt::red);
+    Label2 = new Label(this, QStringLiteral("rdivo"), 18, 12, DesignFont(design::kArial, 27, true));
 
     // The plain labels have no font of their own: they show the window's.
     Label10 = new Label(this, QStringLiteral("Sobre o ardivo:"), 16, 48);
@@ -104,8 +101,8 @@ TfrmSobre::TfrmSobre(QWidget* parent)
     Memo1->setGeometry(15, 72, 202, 137);
 
     Label7 = new Label(this, QStringLiteral("Sobre a "), 272, 48);
-    Label8 = new Label(this, QStringLiteral("v"), 329, 41, DesignFont(kArial, 20, true), Qt::red);
-    Label9 = new Label(this, QStringLiteral("arnel"), 334, 48, DesignFont(kArial, 13, true));
+    Label8 = new Label(this, QStringLiteral("v"), 329, 41, DesignFont(design::kArial, 20, true), Qt::red);
+    Label9 = new Label(this, QStringLiteral("arnel"), 334, 48, DesignFont(design::kArial, 13, true));
     Label11 = new Label(this, kSite, 376, 48);
     Memo2 = ReadOnlyMemo(this, QStringLiteral("Memo2"), kSobreVarnel);
     Memo2->setGeometry(272, 72, 313, 137);
@@ -116,7 +113,7 @@ TfrmSobre::TfrmSobre(QWidget* parent)
     Label5 =
         new Label(this, QStringLiteral(u"Este programa pode ser baixado gratuítamente no site da varnel."), 16, 264);
     Label5->setFixedArea(201, 33, true);
-    Label6 = new Label(this, kSite, 16, 304, DesignFont(kArial, 27, true));
+    Label6 = new Label(this, kSite, 16, 304, DesignFont(design::kArial, 27, true));
 
     cmdfechar = new QPushButton(QStringLiteral("Ok"), this);
     cmdfechar->setObjectName(QStringLiteral("cmdfechar"));
@@ -144,16 +141,13 @@ TfrmSobre::TfrmSobre(QWidget* parent)
     setTabOrder(Memo1, cmdfechar);
     setTabOrder(cmdfechar, Memo2);
 
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    Scaling::ForScreen({kArial, 13}, kDesign120, screen).Apply(this, 592, 338);
+    ScaleAndCentre(this, design::kCredits);
     FollowInitial(Label1, Label2);
     FollowInitial(Label8, Label9, {Label11});
     // As much room before the right column as the label keeps from the window's left edge.
     FitText(Label5, Memo2->x() - Label5->x(), Label6->y());
     // A TAB indents a paragraph by four average characters of the scaled font.
     Memo1->setTabStopDistance(4 * QFontMetricsF(Memo1->font()).averageCharWidth());
-    if (screen)
-        move(screen->availableGeometry().center() - rect().center());
     Memo1->setFocus();
 }
 

@@ -1,18 +1,16 @@
 #include "fVarnel.h"
 
+#include "design.h"
 #include "fCode.h"
 #include "fSobre.h"
 #include "handler.h"
 #include "program_end.h"
-#include "scaling.h"
 
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QMimeData>
-#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
@@ -23,7 +21,6 @@ TfrmArdivo* frmArdivo = nullptr;
 namespace {
 
 const QString kFilter = QStringLiteral("Arquivos texto|*.txt|Outros arquivos|*.*");
-const QString kArial = QStringLiteral("Arial");
 
 std::string LocalName(const QString& fileName) {
     return QFile::encodeName(fileName).toStdString();
@@ -45,16 +42,16 @@ TfrmArdivo::TfrmArdivo(QWidget* parent)
     Panel1->setGeometry(0, 0, 532, 41);
     Panel9 = new PanelButton(Panel1);
     Panel9->setGeometry(1, 1, 118, 39);
-    Panel9->setFont(DesignFont(kArial, 20, true));
+    Panel9->setFont(DesignFont(design::kArial, 20, true));
     Panel9->setCaption(QStringLiteral("Baixado em"), Qt::AlignRight);
     Panel9->setCursor(Qt::PointingHandCursor);
     Panel9->setAccessibleName(QStringLiteral("Créditos"));
     Panel2 = new Panel(Panel1);
     Panel2->setGeometry(119, 1, 197, 39);
     Panel2->setCursor(Qt::PointingHandCursor);
-    Label15 = new Label(Panel2, QStringLiteral("http://"), 10, 7, DesignFont(kArial, 20, true));
-    Label1 = new Label(Panel2, QStringLiteral("v"), 69, 2, DesignFont(kArial, 27, true), Qt::red);
-    Label2 = new Label(Panel2, QStringLiteral("arnel.test"), 76, 7, DesignFont(kArial, 20, true));
+    Label15 = new Label(Panel2, QStringLiteral("http://"), 10, 7, DesignFont(design::kArial, 20, true));
+    Label1 = new Label(Panel2, QStringLiteral("v"), 69, 2, DesignFont(design::kArial, 27, true), Qt::red);
+    Label2 = new Label(Panel2, QStringLiteral("arnel.test"), 76, 7, DesignFont(design::kArial, 20, true));
     Panel9->setAccessibleDescription(QStringLiteral("Baixado em ") + Label15->text() + Label1->text() + Label2->text());
     Label1->raise(); // the red letter is drawn over the host name's left edge
     connect(Panel9, &PanelButton::clicked, this, Handler(this, &TfrmArdivo::Panel9Click));
@@ -64,7 +61,7 @@ TfrmArdivo::TfrmArdivo(QWidget* parent)
     txtTexto = new Memo(this);
     txtTexto->setObjectName(QStringLiteral("txtTexto"));
     txtTexto->setGeometry(10, 50, 395, 335);
-    txtTexto->setFont(DesignFont(kArial, 17));
+    txtTexto->setFont(DesignFont(design::kArial, 17));
     txtTexto->setFrameStyle(QFrame::Box | QFrame::Plain);
     txtTexto->setAccessibleName(QStringLiteral("Texto"));
     // A file dragged from the desktop is opened, not pasted as its address.
@@ -83,12 +80,8 @@ TfrmArdivo::TfrmArdivo(QWidget* parent)
     Panel8 = Command(412, 335, 110, 40, QStringLiteral("S"), QStringLiteral("air"), Label13, Label14,
                      &TfrmArdivo::Panel8Click);
 
-    const Scaling scaling =
-        Scaling::ForScreen({QStringLiteral("MS Sans Serif"), 14}, kDesign120, QGuiApplication::primaryScreen());
-    scaling.Apply(this, 532, 396);
+    ScaleAndCentre(this, design::kMainWindow);
     AlignBanner();
-    if (const QScreen* s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
     txtTexto->setFocus();
 }
 
@@ -108,8 +101,8 @@ PanelButton* TfrmArdivo::Command(int left, int top, int width, int height, const
     panel->setGeometry(left, top, width, height);
     panel->setCursor(Qt::PointingHandCursor);
     panel->setAccessibleName(initial + rest);
-    initialLabel = new Label(panel, initial, 6, 5, DesignFont(kArial, 27, true), Qt::red);
-    restLabel = new Label(panel, rest, 25, 10, DesignFont(kArial, 17, true));
+    initialLabel = new Label(panel, initial, 6, 5, DesignFont(design::kArial, 27, true), Qt::red);
+    restLabel = new Label(panel, rest, 25, 10, DesignFont(design::kArial, 17, true));
     const auto run = Handler(this, handler);
     connect(panel, &PanelButton::clicked, this, run);
     connect(initialLabel, &Label::clicked, this, run);

@@ -1,5 +1,6 @@
 // The encoder dialog: the password rules, both transforms run through its buttons, its two modes,
 // the keys it answers, the focus it remembers, and how it looks.
+#include "design.h"
 #include "fCode.h"
 #include "fVarnel.h"
 #include "scaling.h"
@@ -612,8 +613,8 @@ private slots:
         QVERIFY(f->windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(!f->isModal());
 
-        const Scaling s = Scaling::ForScreen({QStringLiteral("MS Sans Serif"), 11}, kDesign96, f->screen());
-        QCOMPARE(f->size(), QSize(s(246), s(235)));
+        const Scaling s = Scaling::ForScreen(design::kEncoder, f->screen());
+        QCOMPARE(f->size(), QSize(s(design::kEncoder.clientWidth), s(design::kEncoder.clientHeight)));
         QCOMPARE(f->minimumSize(), f->maximumSize());
         QCOMPARE(f->font().pixelSize(), s.windowFont().pixelSize());
         QCOMPARE(f->Shape1->geometry(), f->rect());
@@ -684,7 +685,7 @@ private slots:
         QFETCH(int, pixelSize);
         QFETCH(bool, bold);
         QFETCH(QRect, area);
-        const Scaling s = Scaling::ForScreen({QStringLiteral("MS Sans Serif"), 11}, kDesign96, fCodificador->screen());
+        const Scaling s = Scaling::ForScreen(design::kEncoder, fCodificador->screen());
         auto* label = qobject_cast<QLabel*>(Control(name));
         QVERIFY(label);
         QCOMPARE(label->text(), text);
@@ -709,7 +710,7 @@ private slots:
     void modeControls_sitWhereDesigned() {
         QFETCH(Mode, mode);
         QFETCH(QString, caption);
-        const Scaling s = Scaling::ForScreen({QStringLiteral("MS Sans Serif"), 11}, kDesign96, fCodificador->screen());
+        const Scaling s = Scaling::ForScreen(design::kEncoder, fCodificador->screen());
         QLineEdit* field = Field(mode);
         QPushButton* button = Button(mode);
         QCOMPARE(button->text(), caption);

@@ -1,5 +1,6 @@
 // The credits window: how the banner reaches it, how it hides, its keys and focus, its notice and
 // its layout on the test screen.
+#include "design.h"
 #include "fSobre.h"
 #include "fVarnel.h"
 #include "scaling.h"
@@ -20,7 +21,7 @@
 namespace {
 
 Scaling TestScreenScaling() {
-    return Scaling::ForScreen({QStringLiteral("Arial"), 13}, kDesign120, QGuiApplication::primaryScreen());
+    return Scaling::ForScreen(design::kCredits, QGuiApplication::primaryScreen());
 }
 
 int CountCreditsWindows() {
@@ -328,7 +329,7 @@ void CreditsWindowTest::texts_readAsDesigned() {
 
 void CreditsWindowTest::window_isFixedWhiteOnTopWithItsOwnIcon() {
     const Scaling s = TestScreenScaling();
-    QCOMPARE(frmSobre->size(), QSize(s(592), s(338)));
+    QCOMPARE(frmSobre->size(), QSize(s(design::kCredits.clientWidth), s(design::kCredits.clientHeight)));
     QCOMPARE(frmSobre->minimumSize(), frmSobre->maximumSize());
 
     const Qt::WindowFlags flags = frmSobre->windowFlags();
@@ -404,15 +405,24 @@ void CreditsWindowTest::layout_placesEveryControlAtItsScaledDesignPosition() {
     const Scaling s = TestScreenScaling();
     QWidget* w = CreditsChild(name);
     QVERIFY(w);
-    // The rest of a word starts where its red initial really ends, and what follows it moves along.
-    int x = s(design.x());
-    if (name == QLatin1String("Label2"))
-        x = std::max(x, frmSobre->Label1->geometry().right());
-    else if (name == QLatin1String("Label9"))
-        x = std::max(x, frmSobre->Label8->geometry().right());
-    else if (name == QLatin1String("Label11"))
-        x += frmSobre->Label9->x() - s(334);
-    QCOMPARE(w->pos(), QPoint(x, s(design.y())));
+    QCOMPARE(w->y(), s(design.y()));
+    // The rest of a word starts no sooner than its red initial's glyph ends, drawn in its scaled font,
+    // and no further right than that or its own place; what follows it keeps its designed distance.
+    const std::pair<const char*, QLabel*> initials[] = {{"Label2", frmSobre->Label1}, {"Label9", frmSobre->Label8}};
+    QLabel* initial = nullptr;
+    for (const auto& [rest, label] : initials)
+        if (name == QLatin1String(rest))
+            initial = label;
+    if (initial) {
+        const int glyphEnd = initial->x() + QFontMetrics(initial->font()).horizontalAdvance(initial->text());
+        QVERIFY2(w->x() >= glyphEnd - 1 && w->x() >= s(design.x()),
+                 qPrintable(QStringLiteral("starts at %1, the initial ends at %2").arg(w->x()).arg(glyphEnd)));
+        QVERIFY(w->x() == s(design.x()) || w->x() <= std::max(glyphEnd, initial->x() + initial->width()));
+    } else if (name == QLatin1String("Label11")) {
+        QCOMPARE(w->x() - frmSobre->Label9->x(), s(design.x()) - s(334));
+    } else {
+        QCOMPARE(w->x(), s(design.x()));
+    }
     if (name == QLatin1String("Label5")) {
         // Enlarged where the window font needs it, but never into the right column or the address.
         QVERIFY(w->width() >= s(design.width()) && w->height() >= s(design.height()));

@@ -1,6 +1,7 @@
 // The main window: its commands, each reached through the panel and both of its labels, and the
 // failures of opening and saving.
 #include "accessible_windows.h"
+#include "design.h"
 #include "editor_text.h"
 #include "fCode.h"
 #include "fSobre.h"
@@ -69,8 +70,8 @@ private slots:
         QCOMPARE(frmArdivo->windowTitle(), QStringLiteral("Ardivo"));
         QVERIFY(!(frmArdivo->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(frmArdivo->windowFlags() & Qt::WindowMinimizeButtonHint);
-        const Scaling s = Scaling::ForScreen({QStringLiteral("MS Sans Serif"), 14}, kDesign120, frmArdivo->screen());
-        QCOMPARE(frmArdivo->size(), QSize(s(532), s(396)));
+        const Scaling s = Scaling::ForScreen(design::kMainWindow, frmArdivo->screen());
+        QCOMPARE(frmArdivo->size(), QSize(s(design::kMainWindow.clientWidth), s(design::kMainWindow.clientHeight)));
         QCOMPARE(frmArdivo->minimumSize(), frmArdivo->maximumSize());
         QCOMPARE(frmArdivo->txtTexto->geometry(), QRect(s(10), s(50), s(395), s(335)));
         QCOMPARE(frmArdivo->Panel8->geometry(), QRect(s(412), s(335), s(110), s(40)));
