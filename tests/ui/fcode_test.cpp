@@ -80,6 +80,10 @@ void Apply(Mode m, const QString& password) {
     QTest::mouseClick(Button(m), Qt::LeftButton);
 }
 
+QRect Place(std::string_view control) {
+    return design::PlaceOf(design::kEncoderPlaces, control);
+}
+
 QWidget* Control(const QString& name) {
     return fCodificador->findChild<QWidget*>(name);
 }
@@ -618,9 +622,9 @@ private slots:
         QCOMPARE(f->minimumSize(), f->maximumSize());
         QCOMPARE(f->font().pixelSize(), s.windowFont().pixelSize());
         QCOMPARE(f->Shape1->geometry(), f->rect());
-        QCOMPARE(f->pnlCodificar->geometry(), QRect(s(19), s(18), s(208), s(179)));
+        QCOMPARE(f->pnlCodificar->geometry(), Scaled(s, Place("panel")));
         QCOMPARE(f->pnlDecodificar->geometry(), f->pnlCodificar->geometry());
-        QCOMPARE(f->btnCancelar->geometry(), QRect(s(86), s(201), s(75), s(25)));
+        QCOMPARE(f->btnCancelar->geometry(), Scaled(s, Place("btnCancelar")));
         QVERIFY(f->rect().contains(f->btnCancelar->geometry()));
         QCOMPARE(f->palette().color(QPalette::Window), QColor(Qt::white));
 
@@ -662,29 +666,29 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("pixelSize"); // Arial, at the design's density
         QTest::addColumn<bool>("bold");
-        QTest::addColumn<QRect>("area"); // in its panel; no size for a label that sizes itself
+        QTest::addColumn<QString>("place"); // in its panel; no size for a label that sizes itself
 
         const QString kInstrucoes =
             QStringLiteral("Para %1codificar o seu texto, você deve entrar com uma senha numérica e em seguida "
                            "clicar no botão %1codificar.");
         QTest::newRow("Label1") << "Label1"
-                                << "Codificar texto" << 21 << true << QRect(1, 1, 206, 24);
+                                << "Codificar texto" << 21 << true << "title";
         QTest::newRow("Label4") << "Label4"
-                                << "Decodificar texto" << 21 << true << QRect(1, 1, 206, 24);
-        QTest::newRow("Label2") << "Label2" << kInstrucoes.arg(QString()) << 11 << false << QRect(16, 42, 169, 63);
-        QTest::newRow("Label5") << "Label5" << kInstrucoes.arg(QStringLiteral("de")) << 11 << false
-                                << QRect(16, 42, 169, 63);
+                                << "Decodificar texto" << 21 << true << "title";
+        QTest::newRow("Label2") << "Label2" << kInstrucoes.arg(QString()) << 11 << false << "instructions";
+        QTest::newRow("Label5") << "Label5" << kInstrucoes.arg(QStringLiteral("de")) << 11 << false << "instructions";
         QTest::newRow("Label3") << "Label3"
-                                << "Senha:" << 13 << false << QRect(24, 114, 0, 0);
+                                << "Senha:" << 13 << false << "passwordLabel";
         QTest::newRow("Label6") << "Label6"
-                                << "Senha:" << 13 << false << QRect(24, 114, 0, 0);
+                                << "Senha:" << 13 << false << "passwordLabel";
     }
     void controls_showTheDesignTextsAndFonts() {
         QFETCH(QString, name);
         QFETCH(QString, text);
         QFETCH(int, pixelSize);
         QFETCH(bool, bold);
-        QFETCH(QRect, area);
+        QFETCH(QString, place);
+        const QRect area = Place(place.toStdString());
         const Scaling s = Scaling::ForScreen(design::kEncoder, fCodificador->screen());
         auto* label = qobject_cast<QLabel*>(Control(name));
         QVERIFY(label);
@@ -696,7 +700,7 @@ private slots:
             QCOMPARE(label->pos(), QPoint(s(area.x()), s(area.y())));
             QCOMPARE(label->size(), label->sizeHint());
         } else {
-            QCOMPARE(label->geometry(), QRect(s(area.x()), s(area.y()), s(area.width()), s(area.height())));
+            QCOMPARE(label->geometry(), Scaled(s, area));
             QCOMPARE(label->wordWrap(), area.height() > 24);
         }
     }
@@ -714,8 +718,8 @@ private slots:
         QLineEdit* field = Field(mode);
         QPushButton* button = Button(mode);
         QCOMPARE(button->text(), caption);
-        QCOMPARE(button->geometry(), QRect(s(67), s(142), s(75), s(25)));
-        QCOMPARE(field->geometry(), QRect(s(68), s(113), s(121), s(19)));
+        QCOMPARE(button->geometry(), Scaled(s, Place("action")));
+        QCOMPARE(field->geometry(), Scaled(s, Place("password")));
         QCOMPARE(field->palette().color(QPalette::Base), QColor(Qt::white));
         QCOMPARE(field->echoMode(), QLineEdit::Password);
         QCOMPARE(fCodificador->btnCancelar->text(), QStringLiteral("Fechar"));

@@ -73,8 +73,6 @@ private slots:
         const Scaling s = Scaling::ForScreen(design::kMainWindow, frmArdivo->screen());
         QCOMPARE(frmArdivo->size(), QSize(s(design::kMainWindow.clientWidth), s(design::kMainWindow.clientHeight)));
         QCOMPARE(frmArdivo->minimumSize(), frmArdivo->maximumSize());
-        QCOMPARE(frmArdivo->txtTexto->geometry(), QRect(s(10), s(50), s(395), s(335)));
-        QCOMPARE(frmArdivo->Panel8->geometry(), QRect(s(412), s(335), s(110), s(40)));
         QCOMPARE(frmArdivo->palette().color(QPalette::Window), QColor(Qt::white));
         QCOMPARE(frmArdivo->Label3->palette().color(QPalette::WindowText), QColor(Qt::red));
         QCOMPARE(frmArdivo->Label3->text(), QStringLiteral("N"));
@@ -84,6 +82,67 @@ private slots:
         QCOMPARE(frmArdivo->Label10->cursor().shape(), Qt::PointingHandCursor); // inherited from its panel
         QVERIFY(!fCodificador->isVisible());
         QVERIFY(!frmSobre->isVisible());
+    }
+
+    // Every control at its scaled design place; the banner spans the window, its panels fill it
+    // inside the bevel side by side, and the host name follows its red initial.
+    void layout_placesEveryControlAtItsScaledDesignPosition_data() {
+        QTest::addColumn<QString>("name");
+        for (const design::Place& place : design::kMainWindowPlaces)
+            if (place.name != "initial" && place.name != "rest")
+                QTest::newRow(place.name.data())
+                    << QString::fromLatin1(place.name.data(), qsizetype(place.name.size()));
+    }
+    void layout_placesEveryControlAtItsScaledDesignPosition() {
+        QFETCH(QString, name);
+        auto* f = frmArdivo;
+        const Scaling s = Scaling::ForScreen(design::kMainWindow, f->screen());
+        const auto at = [](const char* control) { return design::PlaceOf(design::kMainWindowPlaces, control); };
+        const QRect place = design::PlaceOf(design::kMainWindowPlaces, name.toStdString());
+        struct Command {
+            const char* panel;
+            PanelButton* button;
+            Label* initial;
+            Label* rest;
+        };
+        const Command commands[] = {
+            {"Panel3", f->Panel3, f->Label3, f->Label4},   {"Panel5", f->Panel5, f->Label7, f->Label8},
+            {"Panel4", f->Panel4, f->Label5, f->Label6},   {"Panel6", f->Panel6, f->Label9, f->Label10},
+            {"Panel7", f->Panel7, f->Label11, f->Label12}, {"Panel8", f->Panel8, f->Label13, f->Label14}};
+        const QRect inside = f->Panel1->contentsRect();
+        if (name == QLatin1String("Panel1")) {
+            QCOMPARE(f->Panel1->geometry(), QRect(0, 0, f->width(), s(place.height())));
+        } else if (name == QLatin1String("Panel9")) {
+            QCOMPARE(f->Panel9->geometry(), QRect(inside.topLeft(), QSize(s(place.width()), inside.height())));
+        } else if (name == QLatin1String("Panel2")) {
+            QCOMPARE(f->Panel2->geometry(),
+                     QRect(f->Panel9->geometry().right() + 1, inside.top(), s(place.width()), inside.height()));
+        } else if (name == QLatin1String("Label15")) {
+            QCOMPARE(f->Label15->pos(), Scaled(s, place.topLeft()));
+        } else if (name == QLatin1String("Label1")) {
+            QCOMPARE(f->Label1->pos(), Scaled(s, place.topLeft()));
+            QCOMPARE(f->Label1->palette().color(QPalette::WindowText), QColor(Qt::red));
+        } else if (name == QLatin1String("Label2")) {
+            // No sooner than the initial's glyph ends in its scaled font, and no further than needed.
+            const int glyphEnd = f->Label1->x() + QFontMetrics(f->Label1->font()).horizontalAdvance(f->Label1->text());
+            QCOMPARE(f->Label2->y(), s(place.y()));
+            QVERIFY2(
+                f->Label2->x() >= glyphEnd - 1 && f->Label2->x() >= s(place.x()),
+                qPrintable(QStringLiteral("starts at %1, the initial ends at %2").arg(f->Label2->x()).arg(glyphEnd)));
+            QVERIFY(f->Label2->x() == s(place.x()) ||
+                    f->Label2->x() <= std::max(glyphEnd, f->Label1->x() + f->Label1->width()));
+        } else if (name == QLatin1String("txtTexto")) {
+            QCOMPARE(f->txtTexto->geometry(), Scaled(s, place));
+        } else {
+            const Command* command = nullptr;
+            for (const Command& c : commands)
+                if (name == QLatin1String(c.panel))
+                    command = &c;
+            QVERIFY2(command, "a place in the table that the test does not know");
+            QCOMPARE(command->button->geometry(), Scaled(s, place));
+            QCOMPARE(command->initial->pos(), Scaled(s, at("initial").topLeft()));
+            QCOMPARE(command->rest->pos(), Scaled(s, at("rest").topLeft()));
+        }
     }
 
     void editorHasFocusAtStart() {

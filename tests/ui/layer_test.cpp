@@ -349,7 +349,7 @@ private slots:
         QWidget window;
         PanelButton panel(&window);
         panel.setGeometry(0, 0, 100, 40);
-        Label label(&panel, QStringLiteral("ovo"), 25, 10, DesignFont(QStringLiteral("Arial"), 17, true));
+        Label label(&panel, QStringLiteral("ovo"), QPoint(25, 10), DesignFont(QStringLiteral("Arial"), 17, true));
         QSignalSpy panelClicks(&panel, &PanelButton::clicked);
         QSignalSpy labelClicks(&label, &Label::clicked);
 
@@ -461,7 +461,8 @@ private slots:
         QWidget window;
         auto* child = new QWidget(&window);
         child->setGeometry(10, 20, 100, 50);
-        auto* label = new Label(&window, QStringLiteral("Novo"), 4, 4, DesignFont(QStringLiteral("Arial"), 20, true));
+        auto* label =
+            new Label(&window, QStringLiteral("Novo"), QPoint(4, 4), DesignFont(QStringLiteral("Arial"), 20, true));
         const Scaling s(WindowFont{QStringLiteral("MS Sans Serif"), 14}, kDesign120, 96);
         s.Apply(&window, 532, 396);
         QCOMPARE(child->geometry(), QRect(s(10), s(20), s(100), s(50)));

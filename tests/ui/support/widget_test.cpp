@@ -41,6 +41,14 @@ MemoWindow::~MemoWindow() {
     test_hooks::Reset();
 }
 
+QRect Scaled(const Scaling& s, const QRect& design) {
+    return QRect(s(design.x()), s(design.y()), s(design.width()), s(design.height()));
+}
+
+QPoint Scaled(const Scaling& s, QPoint design) {
+    return QPoint(s(design.x()), s(design.y()));
+}
+
 QString LeftoverTopLevels() {
     QStringList names;
     for (QWidget* w : QApplication::topLevelWidgets()) {

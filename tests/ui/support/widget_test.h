@@ -1,7 +1,9 @@
 #pragma once
 
+#include "scaling.h"
 #include "test_hooks.h"
 
+#include <QRect>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -40,6 +42,10 @@ private:
     Memo* memo_;
     bool active_;
 };
+
+// A rectangle in design pixels, as s scales it: every edge on its own.
+QRect Scaled(const Scaling& s, const QRect& design);
+QPoint Scaled(const Scaling& s, QPoint design);
 
 // Names of top-level widgets still alive, other than those Qt keeps for itself. Empty when clean.
 QString LeftoverTopLevels();
