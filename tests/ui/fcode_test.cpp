@@ -147,11 +147,7 @@ class EncoderDialogTest : public QObject {
     }
 
 private slots:
-    void init() {
-        fixture = std::make_unique<FormsFixture>();
-        // A box no step expects is answered and recorded, so that a check for none fails rather than waits.
-        test_hooks::AnswerNextBox();
-    }
+    void init() { fixture = std::make_unique<FormsFixture>(); }
     void cleanup() {
         fixture.reset();
         QVERIFY2(LeftoverTopLevels().isEmpty(), qPrintable(LeftoverTopLevels()));

@@ -12,8 +12,19 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-FormsFixture::FormsFixture() {
+namespace {
+
+// No answer left from another test, and one box answered, so that a box no step expects is
+// recorded and fails a check instead of waiting for a user.
+void StartHooks() {
     test_hooks::Reset();
+    test_hooks::AnswerNextBox();
+}
+
+} // namespace
+
+FormsFixture::FormsFixture() {
+    StartHooks();
     CreateForms();
 }
 
@@ -23,6 +34,7 @@ FormsFixture::~FormsFixture() {
 }
 
 MemoWindow::MemoWindow(bool withLineEdit) : window_(std::make_unique<QWidget>()) {
+    StartHooks();
     auto* layout = new QVBoxLayout(window_.get());
     if (withLineEdit)
         layout->addWidget(new QLineEdit(window_.get()));

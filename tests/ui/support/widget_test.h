@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-// What every window test needs: the program's three windows created as at start-up, and no test
-// hook answer left over from another test, before and after.
+// What every window test needs: the program's three windows created as at start-up, and the test
+// hooks fresh, with one box answered in case one comes up unexpected; reset again when it goes.
 class FormsFixture {
 public:
     FormsFixture();
@@ -25,7 +25,7 @@ class Memo;
 class QWidget;
 
 // A Memo in a window of its own, shown and active, with the focus and an empty clipboard;
-// withLineEdit puts a line edit above it, for the focus to move to. Test hooks are reset when it goes.
+// withLineEdit puts a line edit above it, for the focus to move to. Test hooks as FormsFixture has them.
 class MemoWindow {
 public:
     explicit MemoWindow(bool withLineEdit);
