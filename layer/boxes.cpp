@@ -1,5 +1,7 @@
 #include "boxes.h"
 
+#include "test_hooks.h"
+
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -12,8 +14,6 @@
 
 namespace boxes {
 namespace {
-
-Recorder* g_recorder = nullptr;
 
 constexpr QChar kEllipsis(0x2026);
 
@@ -71,17 +71,6 @@ template <typename Fits> QString ElideMiddle(const QString& text, Fits fits) {
 
 } // namespace
 
-void Record(Kind kind, const QString& text) {
-    g_recorder->shown_.push_back({kind, text});
-}
-
-Recorder::Recorder() {
-    g_recorder = this;
-}
-Recorder::~Recorder() {
-    g_recorder = nullptr;
-}
-
 QString FitText(const QString& text, const QFontMetrics& fm, int maxWidth, int maxHeight) {
     // Each run without a space narrower than maxWidth, so that wrapping at spaces keeps every line within it.
     QString fitted;
@@ -111,14 +100,14 @@ QString WithFullStop(const QString& message) {
 
 void ShowError(const QString& message) {
     const QString text = WithFullStop(message);
-    if (g_recorder)
-        return Record(Kind::Error, text);
+    if (test_hooks::TakeBoxAnswer(test_hooks::BoxKind::Error, text))
+        return;
     Show(QMessageBox::Critical, text);
 }
 
 void ShowMessage(const QString& text) {
-    if (g_recorder)
-        return Record(Kind::Message, text);
+    if (test_hooks::TakeBoxAnswer(test_hooks::BoxKind::Message, text))
+        return;
     Show(QMessageBox::NoIcon, text);
 }
 

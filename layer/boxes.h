@@ -3,10 +3,8 @@
 #include <QFontMetrics>
 #include <QString>
 
-#include <vector>
-
 // The two modal boxes of the program. Both carry the application's name as caption and disable
-// every other window of the program while they are up.
+// every other window of the program while they are up. Tests answer them through test_hooks.
 namespace boxes {
 
 // The error box's text: a full stop is added unless the message is empty or already ends in a
@@ -23,27 +21,5 @@ QString FitText(const QString& text, const QFontMetrics& fm, int maxWidth, int m
 void ShowError(const QString& message);
 // No icon, one OK button that Enter and Esc both press, centred on the screen.
 void ShowMessage(const QString& text);
-
-enum class Kind { Error, Message };
-struct Shown {
-    Kind kind;
-    QString text; // as the box would show it
-};
-
-// For tests: while one exists, boxes are recorded here instead of shown, and return at once.
-class Recorder {
-public:
-    Recorder();
-    ~Recorder();
-    Recorder(const Recorder&) = delete;
-    Recorder& operator=(const Recorder&) = delete;
-
-    const std::vector<Shown>& shown() const { return shown_; }
-    void clear() { shown_.clear(); }
-
-private:
-    friend void Record(Kind, const QString&);
-    std::vector<Shown> shown_;
-};
 
 } // namespace boxes

@@ -74,20 +74,20 @@ void PanelButton::mouseDoubleClickEvent(QMouseEvent* e) {
     e->accept();
 }
 
-Label::Label(QWidget* parent, const QString& text, int left, int top, const QFont& font, const QColor& color)
-    : Label(parent, text, left, top, color) {
+Label::Label(QWidget* parent, const QString& text, QPoint topLeft, const QFont& font, const QColor& color)
+    : Label(parent, text, topLeft, color) {
     setFont(font);
     adjustSize();
 }
 
-Label::Label(QWidget* parent, const QString& text, int left, int top, const QColor& color) : QLabel(text, parent) {
+Label::Label(QWidget* parent, const QString& text, QPoint topLeft, const QColor& color) : QLabel(text, parent) {
     QPalette p = palette();
     p.setColor(QPalette::WindowText, color);
     setPalette(p);
     setProperty("autoSize", true);
     setFocusPolicy(Qt::NoFocus);
     adjustSize();
-    move(left, top);
+    move(topLeft);
 }
 
 void Label::setFixedArea(int width, int height, bool wordWrap) {

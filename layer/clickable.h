@@ -65,10 +65,10 @@ class Label : public QLabel {
     Q_DISABLE_COPY_MOVE(Label)
 
 public:
-    Label(QWidget* parent, const QString& text, int left, int top, const QFont& font,
+    Label(QWidget* parent, const QString& text, QPoint topLeft, const QFont& font,
           const QColor& color = QColor(Qt::black));
     // A label in the font of the window it stands in.
-    Label(QWidget* parent, const QString& text, int left, int top, const QColor& color = QColor(Qt::black));
+    Label(QWidget* parent, const QString& text, QPoint topLeft, const QColor& color = QColor(Qt::black));
     // A label of fixed size instead, word-wrapped.
     void setFixedArea(int width, int height, bool wordWrap);
 

@@ -1,5 +1,7 @@
 #include "file_dialog.h"
 
+#include "test_hooks.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -8,12 +10,6 @@
 #include <QShowEvent>
 
 namespace {
-
-struct NextAnswer {
-    bool set = false;
-    std::optional<QString> fileName;
-};
-NextAnswer g_next;
 
 // Centred across the screen, its top at a third of the free height.
 class PlacedFileDialog : public QFileDialog {
@@ -51,20 +47,8 @@ QStringList FileDialog::NameFilters(const QString& filter) {
     return out;
 }
 
-void FileDialog::SetNextAnswer(std::optional<QString> fileName) {
-    g_next = {true, std::move(fileName)};
-}
-void FileDialog::ClearNextAnswer() {
-    g_next = {};
-}
-bool FileDialog::HasNextAnswer() {
-    return g_next.set;
-}
-
 bool FileDialog::Execute() {
-    if (g_next.set) {
-        const std::optional<QString> answer = std::move(g_next.fileName);
-        g_next = {};
+    if (std::optional<QString> answer; test_hooks::TakeFileDialogAnswer(answer)) {
         if (!answer)
             return false;
         fileName_ = *answer;

@@ -3,13 +3,12 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 class QWidget;
 
 // An open or save file dialog that keeps, for the whole run, the last confirmed file name, folder
 // and filter, and offers them the next time. Always Qt's own dialog, so it behaves the same on
-// every desktop. No default extension: a name typed without one is used exactly as typed.
+// every desktop. No default extension: a name typed without one is used exactly as typed. Tests
+// answer it through test_hooks.
 class FileDialog {
 public:
     enum class Mode { Open, Save };
@@ -24,11 +23,6 @@ public:
     // "Description|pattern|..." as Qt's name filters. "*.*" means every file: on Linux a name
     // needs no dot.
     static QStringList NameFilters(const QString& filter);
-
-    // For tests: the next Execute answers at once, with a name to confirm or nullopt to cancel.
-    static void SetNextAnswer(std::optional<QString> fileName);
-    static void ClearNextAnswer();
-    static bool HasNextAnswer();
 
 private:
     Mode mode_;

@@ -38,6 +38,10 @@ Scaling Scaling::ForScreen(const WindowFont& windowFont, DesignDensity design, c
     return Scaling(windowFont, design, screen ? screen->logicalDotsPerInch() : design.dotsPerInch);
 }
 
+Scaling Scaling::ForScreen(const WindowDesign& design, const QScreen* screen) {
+    return ForScreen(design.font, design.density, screen);
+}
+
 int Scaling::operator()(int designPixels) const {
     return MulDiv(designPixels, numerator_, denominator_);
 }
@@ -67,4 +71,14 @@ void Scaling::Apply(QWidget* window, int designClientWidth, int designClientHeig
         if (label->property("autoSize").toBool())
             label->adjustSize();
     window->setFixedSize(self(designClientWidth), self(designClientHeight));
+}
+
+Scaling ScaleAndCentre(QWidget* window, const WindowDesign& design) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const Scaling scaling = Scaling::ForScreen(design, screen);
+    scaling.Apply(window, design.clientWidth, design.clientHeight);
+    // The size is fixed from here on, so what the window still adjusts inside it keeps it centred.
+    if (screen)
+        window->move(screen->availableGeometry().center() - window->rect().center());
+    return scaling;
 }

@@ -21,12 +21,21 @@ struct WindowFont {
     int pixelHeight;
 };
 
+// A window as designed: its font and density, and its client size in design pixels.
+struct WindowDesign {
+    WindowFont font;
+    DesignDensity density;
+    int clientWidth;
+    int clientHeight;
+};
+
 class Scaling {
 public:
     // Step one: the window font follows the screen's density. Step two: everything else follows the
     // height of '0' in that rescaled font, against the designed text height.
     Scaling(const WindowFont& windowFont, DesignDensity design, qreal screenDotsPerInch);
     static Scaling ForScreen(const WindowFont& windowFont, DesignDensity design, const QScreen* screen);
+    static Scaling ForScreen(const WindowDesign& design, const QScreen* screen);
 
     int operator()(int designPixels) const;
     int numerator() const { return numerator_; }
@@ -41,6 +50,9 @@ private:
     int numerator_;
     int denominator_;
 };
+
+// Scales the window to the primary screen, as Scaling::Apply does, and centres it there.
+Scaling ScaleAndCentre(QWidget* window, const WindowDesign& design);
 
 // A font as the design names it: family, character height in pixels, weight.
 QFont DesignFont(const QString& family, int pixelHeight, bool bold = false);

@@ -1,15 +1,13 @@
 #include "fCode.h"
 
+#include "design.h"
 #include "handler.h"
-#include "scaling.h"
 #include "wait_cursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QTextDocument>
 
 #include <limits>
@@ -21,15 +19,17 @@ TfCodificador* fCodificador = nullptr;
 
 namespace {
 
-const QString kArial = QStringLiteral("Arial");
-
 // From this many characters on (about half a MiB, which with CR LF breaks may be up to twice as many
 // bytes), a transform takes long enough for the user to need a sign of it.
 constexpr int kTextoGrande = 1 << 19;
 
-QPushButton* Botao(QWidget* parent, const QString& legenda, int left, int top) {
+consteval QRect At(std::string_view control) {
+    return design::PlaceOf(design::kEncoderPlaces, control);
+}
+
+QPushButton* Botao(QWidget* parent, const QString& legenda, QRect place) {
     auto* b = new QPushButton(legenda, parent);
-    b->setGeometry(left, top, 75, 25);
+    b->setGeometry(place);
     // No default button: Enter in a password field must not start a transform.
     b->setAutoDefault(false);
     b->setDefault(false);
@@ -59,7 +59,7 @@ TfCodificador::TfCodificador(Memo* editor, QWidget* parent)
 
     // The frame is drawn under everything else, over the whole client area.
     Shape1 = new Retangulo(this, 2);
-    Shape1->setGeometry(0, 0, 246, 235);
+    Shape1->setGeometry(At("Shape1"));
 
     pnlCodificar = Modo(QStringLiteral("Codificar texto"),
                         QStringLiteral("Para codificar o seu texto, você deve entrar com uma senha numérica e em "
@@ -73,7 +73,7 @@ TfCodificador::TfCodificador(Memo* editor, QWidget* parent)
                           &TfCodificador::btnDecodificarClick);
     pnlDecodificar->setVisible(false);
 
-    btnCancelar = Botao(this, QStringLiteral("Fechar"), 86, 201);
+    btnCancelar = Botao(this, QStringLiteral("Fechar"), At("btnCancelar"));
     connect(btnCancelar, &QPushButton::clicked, this, Handler(this, &TfCodificador::btnCancelarClick));
 
     // The design's names, so that each control can be found by them.
@@ -99,31 +99,28 @@ TfCodificador::TfCodificador(Memo* editor, QWidget* parent)
     setTabOrder(txtDecodificar, btnDecodificar);
     setTabOrder(btnDecodificar, btnCancelar);
 
-    const Scaling scaling =
-        Scaling::ForScreen({QStringLiteral("MS Sans Serif"), 11}, kDesign96, QGuiApplication::primaryScreen());
-    scaling.Apply(this, 246, 235);
+    ScaleAndCentre(this, design::kEncoder);
     // The style sheet that draws '*' cuts the fields off from the dialog's font: they take it here.
     for (QLineEdit* senha : {txtCodificar, txtDecodificar})
         senha->setFont(font());
-    if (const QScreen* s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
 }
 
 Panel* TfCodificador::Modo(const QString& titulo, const QString& instrucoes, Label*& lblTitulo, Label*& lblInstrucoes,
                            Label*& lblSenha, QLineEdit*& senha, QPushButton*& botao, const QString& legenda,
                            void (TfCodificador::*clique)()) {
     auto* panel = new Panel(this, Panel::Bevel::Raised);
-    panel->setGeometry(19, 18, 208, 179);
+    panel->setGeometry(At("panel"));
     panel->installEventFilter(this);
 
-    lblTitulo = new Label(panel, titulo, 1, 1, DesignFont(kArial, 21, true));
-    lblTitulo->setFixedArea(206, 24, false);
-    lblInstrucoes = new Label(panel, instrucoes, 16, 42, DesignFont(kArial, 11));
-    lblInstrucoes->setFixedArea(169, 63, true);
-    lblSenha = new Label(panel, QStringLiteral("Senha:"), 24, 114, DesignFont(kArial, 13));
+    lblTitulo = new Label(panel, titulo, At("title").topLeft(), DesignFont(design::kArial, 21, true));
+    lblTitulo->setFixedArea(At("title").width(), At("title").height(), false);
+    lblInstrucoes = new Label(panel, instrucoes, At("instructions").topLeft(), DesignFont(design::kArial, 11));
+    lblInstrucoes->setFixedArea(At("instructions").width(), At("instructions").height(), true);
+    lblSenha =
+        new Label(panel, QStringLiteral("Senha:"), At("passwordLabel").topLeft(), DesignFont(design::kArial, 13));
 
     senha = new QLineEdit(panel);
-    senha->setGeometry(68, 113, 121, 19);
+    senha->setGeometry(At("password"));
     senha->setEchoMode(QLineEdit::Password);
     senha->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // '*', not Qt's bullet
     senha->setMaxLength(std::numeric_limits<int>::max());
@@ -134,7 +131,7 @@ Panel* TfCodificador::Modo(const QString& titulo, const QString& instrucoes, Lab
     senha->setAccessibleName(QStringLiteral("Senha para ") + legenda.toLower());
     lblSenha->setBuddy(senha);
 
-    botao = Botao(panel, legenda, 67, 142);
+    botao = Botao(panel, legenda, At("action"));
     connect(botao, &QPushButton::clicked, this, Handler(this, clique));
     return panel;
 }

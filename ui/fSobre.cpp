@@ -1,14 +1,12 @@
 #include "fSobre.h"
 
+#include "design.h"
 #include "handler.h"
-#include "scaling.h"
 
 #include <QCloseEvent>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QScreen>
 
 #include <algorithm>
 #include <utility>
@@ -40,7 +38,6 @@ const QString kAvisoDoPrograma = QStringLiteral(u"\tObrigado por usar o\n"
 
 namespace {
 
-const QString kArial = QStringLiteral("Arial");
 const QString kSite = QStringLiteral("http://varnel.test");
 
 const QString kSobreVarnel =
@@ -52,6 +49,10 @@ const QString kSobreVarnel =
                    u"\n"
                    u"O ardivo é um deles. Para conhecer os outros, visite o site da varnel: ") +
     kSite;
+
+consteval QRect At(std::string_view control) {
+    return design::PlaceOf(design::kCreditsPlaces, control);
+}
 
 // A read-only memo as the old desktop draws it: sunken, in the system window colour, always with
 // its vertical scroll bar, and Tab moves on to the next control.
@@ -95,32 +96,34 @@ TfrmSobre::TfrmSobre(QWidget* parent)
 
     // The red initials draw wider than their designed boxes: after scaling, the rest of each name
     // moves to where its initial really ends.
-    Label1 = new Label(this, QStringLiteral("a"), 9, 1, DesignFont(kArial, 40, true), Qt::red);
-    Label2 = new Label(this, QStringLiteral("rdivo"), 18, 12, DesignFont(kArial, 27, true));
+    Label1 =
+        new Label(this, QStringLiteral("a"), At("Label1").topLeft(), DesignFont(design::kArial, 40, true), Qt::red);
+    Label2 = new Label(this, QStringLiteral("rdivo"), At("Label2").topLeft(), DesignFont(design::kArial, 27, true));
 
     // The plain labels have no font of their own: they show the window's.
-    Label10 = new Label(this, QStringLiteral("Sobre o ardivo:"), 16, 48);
+    Label10 = new Label(this, QStringLiteral("Sobre o ardivo:"), At("Label10").topLeft());
     Memo1 = ReadOnlyMemo(this, QStringLiteral("Memo1"), kAvisoDoPrograma);
-    Memo1->setGeometry(15, 72, 202, 137);
+    Memo1->setGeometry(At("Memo1"));
 
-    Label7 = new Label(this, QStringLiteral("Sobre a "), 272, 48);
-    Label8 = new Label(this, QStringLiteral("v"), 329, 41, DesignFont(kArial, 20, true), Qt::red);
-    Label9 = new Label(this, QStringLiteral("arnel"), 334, 48, DesignFont(kArial, 13, true));
-    Label11 = new Label(this, kSite, 376, 48);
+    Label7 = new Label(this, QStringLiteral("Sobre a "), At("Label7").topLeft());
+    Label8 =
+        new Label(this, QStringLiteral("v"), At("Label8").topLeft(), DesignFont(design::kArial, 20, true), Qt::red);
+    Label9 = new Label(this, QStringLiteral("arnel"), At("Label9").topLeft(), DesignFont(design::kArial, 13, true));
+    Label11 = new Label(this, kSite, At("Label11").topLeft());
     Memo2 = ReadOnlyMemo(this, QStringLiteral("Memo2"), kSobreVarnel);
-    Memo2->setGeometry(272, 72, 313, 137);
+    Memo2->setGeometry(At("Memo2"));
 
-    Label3 = new Label(this, QStringLiteral("Autor: Equipe Ardivo"), 16, 216);
-    Label4 = new Label(this, QStringLiteral("E-mail: equipe@varnel.test"), 16, 240);
-    Label12 = new Label(this, QStringLiteral("Equipe varnel: contato@varnel.test"), 272, 216);
-    Label5 =
-        new Label(this, QStringLiteral(u"Este programa pode ser baixado gratuítamente no site da varnel."), 16, 264);
-    Label5->setFixedArea(201, 33, true);
-    Label6 = new Label(this, kSite, 16, 304, DesignFont(kArial, 27, true));
+    Label3 = new Label(this, QStringLiteral("Autor: Equipe Ardivo"), At("Label3").topLeft());
+    Label4 = new Label(this, QStringLiteral("E-mail: equipe@varnel.test"), At("Label4").topLeft());
+    Label12 = new Label(this, QStringLiteral("Equipe varnel: contato@varnel.test"), At("Label12").topLeft());
+    Label5 = new Label(this, QStringLiteral(u"Este programa pode ser baixado gratuítamente no site da varnel."),
+                       At("Label5").topLeft());
+    Label5->setFixedArea(At("Label5").width(), At("Label5").height(), true);
+    Label6 = new Label(this, kSite, At("Label6").topLeft(), DesignFont(design::kArial, 27, true));
 
     cmdfechar = new QPushButton(QStringLiteral("Ok"), this);
     cmdfechar->setObjectName(QStringLiteral("cmdfechar"));
-    cmdfechar->setGeometry(510, 304, 75, 25);
+    cmdfechar->setGeometry(At("cmdfechar"));
     cmdfechar->setDefault(true);
     cmdfechar->setFocusPolicy(Qt::StrongFocus); // a click gives it the focus, kept for the next showing
     cmdfechar->installEventFilter(this);
@@ -144,16 +147,13 @@ TfrmSobre::TfrmSobre(QWidget* parent)
     setTabOrder(Memo1, cmdfechar);
     setTabOrder(cmdfechar, Memo2);
 
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    Scaling::ForScreen({kArial, 13}, kDesign120, screen).Apply(this, 592, 338);
+    ScaleAndCentre(this, design::kCredits);
     FollowInitial(Label1, Label2);
     FollowInitial(Label8, Label9, {Label11});
     // As much room before the right column as the label keeps from the window's left edge.
     FitText(Label5, Memo2->x() - Label5->x(), Label6->y());
     // A TAB indents a paragraph by four average characters of the scaled font.
     Memo1->setTabStopDistance(4 * QFontMetricsF(Memo1->font()).averageCharWidth());
-    if (screen)
-        move(screen->availableGeometry().center() - rect().center());
     Memo1->setFocus();
 }
 

@@ -1,18 +1,16 @@
 #include "fVarnel.h"
 
+#include "design.h"
 #include "fCode.h"
 #include "fSobre.h"
 #include "handler.h"
 #include "program_end.h"
-#include "scaling.h"
 
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QMimeData>
-#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
@@ -23,7 +21,10 @@ TfrmArdivo* frmArdivo = nullptr;
 namespace {
 
 const QString kFilter = QStringLiteral("Arquivos texto|*.txt|Outros arquivos|*.*");
-const QString kArial = QStringLiteral("Arial");
+
+consteval QRect At(std::string_view control) {
+    return design::PlaceOf(design::kMainWindowPlaces, control);
+}
 
 std::string LocalName(const QString& fileName) {
     return QFile::encodeName(fileName).toStdString();
@@ -42,19 +43,22 @@ TfrmArdivo::TfrmArdivo(QWidget* parent)
 
     // Banner: where the program was downloaded from.
     Panel1 = new Panel(this, Panel::Bevel::Raised);
-    Panel1->setGeometry(0, 0, 532, 41);
+    Panel1->setGeometry(At("Panel1"));
     Panel9 = new PanelButton(Panel1);
-    Panel9->setGeometry(1, 1, 118, 39);
-    Panel9->setFont(DesignFont(kArial, 20, true));
+    Panel9->setGeometry(At("Panel9"));
+    Panel9->setFont(DesignFont(design::kArial, 20, true));
     Panel9->setCaption(QStringLiteral("Baixado em"), Qt::AlignRight);
     Panel9->setCursor(Qt::PointingHandCursor);
     Panel9->setAccessibleName(QStringLiteral("Créditos"));
     Panel2 = new Panel(Panel1);
-    Panel2->setGeometry(119, 1, 197, 39);
+    Panel2->setGeometry(At("Panel2"));
     Panel2->setCursor(Qt::PointingHandCursor);
-    Label15 = new Label(Panel2, QStringLiteral("http://"), 10, 7, DesignFont(kArial, 20, true));
-    Label1 = new Label(Panel2, QStringLiteral("v"), 69, 2, DesignFont(kArial, 27, true), Qt::red);
-    Label2 = new Label(Panel2, QStringLiteral("arnel.test"), 76, 7, DesignFont(kArial, 20, true));
+    Label15 =
+        new Label(Panel2, QStringLiteral("http://"), At("Label15").topLeft(), DesignFont(design::kArial, 20, true));
+    Label1 =
+        new Label(Panel2, QStringLiteral("v"), At("Label1").topLeft(), DesignFont(design::kArial, 27, true), Qt::red);
+    Label2 =
+        new Label(Panel2, QStringLiteral("arnel.test"), At("Label2").topLeft(), DesignFont(design::kArial, 20, true));
     Panel9->setAccessibleDescription(QStringLiteral("Baixado em ") + Label15->text() + Label1->text() + Label2->text());
     Label1->raise(); // the red letter is drawn over the host name's left edge
     connect(Panel9, &PanelButton::clicked, this, Handler(this, &TfrmArdivo::Panel9Click));
@@ -63,32 +67,28 @@ TfrmArdivo::TfrmArdivo(QWidget* parent)
 
     txtTexto = new Memo(this);
     txtTexto->setObjectName(QStringLiteral("txtTexto"));
-    txtTexto->setGeometry(10, 50, 395, 335);
-    txtTexto->setFont(DesignFont(kArial, 17));
+    txtTexto->setGeometry(At("txtTexto"));
+    txtTexto->setFont(DesignFont(design::kArial, 17));
     txtTexto->setFrameStyle(QFrame::Box | QFrame::Plain);
     txtTexto->setAccessibleName(QStringLiteral("Texto"));
     // A file dragged from the desktop is opened, not pasted as its address.
     txtTexto->viewport()->installEventFilter(this);
 
     Panel3 =
-        Command(414, 59, 109, 41, QStringLiteral("N"), QStringLiteral("ovo"), Label3, Label4, &TfrmArdivo::Panel3Click);
-    Panel5 = Command(414, 98, 109, 41, QStringLiteral("A"), QStringLiteral("brir"), Label7, Label8,
-                     &TfrmArdivo::Panel5Click);
-    Panel4 = Command(414, 138, 109, 40, QStringLiteral("S"), QStringLiteral("alvar"), Label5, Label6,
-                     &TfrmArdivo::Panel4Click);
-    Panel6 = Command(414, 177, 109, 41, QStringLiteral("C"), QStringLiteral("odificar"), Label9, Label10,
+        Command(At("Panel3"), QStringLiteral("N"), QStringLiteral("ovo"), Label3, Label4, &TfrmArdivo::Panel3Click);
+    Panel5 =
+        Command(At("Panel5"), QStringLiteral("A"), QStringLiteral("brir"), Label7, Label8, &TfrmArdivo::Panel5Click);
+    Panel4 =
+        Command(At("Panel4"), QStringLiteral("S"), QStringLiteral("alvar"), Label5, Label6, &TfrmArdivo::Panel4Click);
+    Panel6 = Command(At("Panel6"), QStringLiteral("C"), QStringLiteral("odificar"), Label9, Label10,
                      &TfrmArdivo::Panel6Click);
-    Panel7 = Command(414, 217, 109, 40, QStringLiteral("D"), QStringLiteral("ecodificar"), Label11, Label12,
+    Panel7 = Command(At("Panel7"), QStringLiteral("D"), QStringLiteral("ecodificar"), Label11, Label12,
                      &TfrmArdivo::Panel7Click);
-    Panel8 = Command(412, 335, 110, 40, QStringLiteral("S"), QStringLiteral("air"), Label13, Label14,
-                     &TfrmArdivo::Panel8Click);
+    Panel8 =
+        Command(At("Panel8"), QStringLiteral("S"), QStringLiteral("air"), Label13, Label14, &TfrmArdivo::Panel8Click);
 
-    const Scaling scaling =
-        Scaling::ForScreen({QStringLiteral("MS Sans Serif"), 14}, kDesign120, QGuiApplication::primaryScreen());
-    scaling.Apply(this, 532, 396);
+    ScaleAndCentre(this, design::kMainWindow);
     AlignBanner();
-    if (const QScreen* s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
     txtTexto->setFocus();
 }
 
@@ -102,14 +102,14 @@ void TfrmArdivo::AlignBanner() {
     FollowInitial(Label1, Label2);
 }
 
-PanelButton* TfrmArdivo::Command(int left, int top, int width, int height, const QString& initial, const QString& rest,
-                                 Label*& initialLabel, Label*& restLabel, void (TfrmArdivo::*handler)()) {
+PanelButton* TfrmArdivo::Command(QRect place, const QString& initial, const QString& rest, Label*& initialLabel,
+                                 Label*& restLabel, void (TfrmArdivo::*handler)()) {
     auto* panel = new PanelButton(this);
-    panel->setGeometry(left, top, width, height);
+    panel->setGeometry(place);
     panel->setCursor(Qt::PointingHandCursor);
     panel->setAccessibleName(initial + rest);
-    initialLabel = new Label(panel, initial, 6, 5, DesignFont(kArial, 27, true), Qt::red);
-    restLabel = new Label(panel, rest, 25, 10, DesignFont(kArial, 17, true));
+    initialLabel = new Label(panel, initial, At("initial").topLeft(), DesignFont(design::kArial, 27, true), Qt::red);
+    restLabel = new Label(panel, rest, At("rest").topLeft(), DesignFont(design::kArial, 17, true));
     const auto run = Handler(this, handler);
     connect(panel, &PanelButton::clicked, this, run);
     connect(initialLabel, &Label::clicked, this, run);

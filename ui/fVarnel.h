@@ -68,8 +68,8 @@ protected:
 
 private:
     void AlignBanner();
-    PanelButton* Command(int left, int top, int width, int height, const QString& initial, const QString& rest,
-                         Label*& initialLabel, Label*& restLabel, void (TfrmArdivo::*handler)());
+    PanelButton* Command(QRect place, const QString& initial, const QString& rest, Label*& initialLabel,
+                         Label*& restLabel, void (TfrmArdivo::*handler)());
     bool eventFilter(QObject* watched, QEvent* e) override;
 };
 

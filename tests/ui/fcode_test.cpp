@@ -1,5 +1,6 @@
 // The encoder dialog: the password rules, both transforms run through its buttons, its two modes,
 // the keys it answers, the focus it remembers, and how it looks.
+#include "design.h"
 #include "fCode.h"
 #include "fVarnel.h"
 #include "scaling.h"
@@ -71,17 +72,23 @@ void Type(QWidget* w, const QString& text) {
     }
 }
 
-// Sets the password and clicks the mode's button, as a user would after typing it.
+// Sets the password and clicks the mode's button, as a user would after typing it; a box it
+// brings up is answered at once.
 void Apply(Mode m, const QString& password) {
     Field(m)->setText(password);
+    test_hooks::AnswerNextBox();
     QTest::mouseClick(Button(m), Qt::LeftButton);
+}
+
+QRect Place(std::string_view control) {
+    return design::PlaceOf(design::kEncoderPlaces, control);
 }
 
 QWidget* Control(const QString& name) {
     return fCodificador->findChild<QWidget*>(name);
 }
-int BoxesShown(FormsFixture& f) {
-    return static_cast<int>(f.boxes().shown().size());
+int BoxesShown() {
+    return static_cast<int>(test_hooks::Boxes().size());
 }
 
 bool HasLoneCr(std::string_view s) {
@@ -250,19 +257,20 @@ private slots:
         else
             Field(mode)->setText(password);
         QCOMPARE(Field(mode)->text(), password);
+        test_hooks::AnswerNextBox();
         QTest::mouseClick(Button(mode), Qt::LeftButton);
 
-        const auto& shown = fixture->boxes().shown();
+        const auto& shown = test_hooks::Boxes();
         switch (outcome) {
         case Outcome::NumericMessage:
             QCOMPARE(shown.size(), std::size_t{1});
-            QCOMPARE(shown[0].kind, boxes::Kind::Message);
+            QCOMPARE(shown[0].kind, test_hooks::BoxKind::Message);
             QCOMPARE(shown[0].text, kNumericMessage);
             QCOMPARE(EditorBytes(), Bytes(kTexto));
             break;
         case Outcome::ConversionError:
             QCOMPARE(shown.size(), std::size_t{1});
-            QCOMPARE(shown[0].kind, boxes::Kind::Error);
+            QCOMPARE(shown[0].kind, test_hooks::BoxKind::Error);
             QCOMPARE(shown[0].text, QLatin1Char('\'') + password + QStringLiteral("' is not a valid integer value."));
             QCOMPARE(EditorBytes(), Bytes(kTexto));
             break;
@@ -307,7 +315,7 @@ private slots:
                                          .arg(p)));
             }
         }
-        QCOMPARE(BoxesShown(*fixture), 0);
+        QCOMPARE(BoxesShown(), 0);
         // The text must have put the editor through the awkward bytes.
         QVERIFY(withNul > 0);
         QVERIFY(withLoneCr > 0);
@@ -445,7 +453,7 @@ private slots:
         QVERIFY(!f->pnlDecodificar->isVisible());
         QCOMPARE(f->txtCodificar->text(), QStringLiteral("123"));
         QCOMPARE(f->txtDecodificar->text(), QStringLiteral("45"));
-        QCOMPARE(BoxesShown(*fixture), 0);
+        QCOMPARE(BoxesShown(), 0);
     }
 
     void enterInPasswordField_startsNothing_data() {
@@ -467,7 +475,7 @@ private slots:
                         key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
 
         QCOMPARE(EditorBytes(), Bytes(kTexto));
-        QCOMPARE(BoxesShown(*fixture), 0);
+        QCOMPARE(BoxesShown(), 0);
         QVERIFY(fCodificador->isVisible());
         QCOMPARE(Field(mode)->text(), QStringLiteral("3"));
     }
@@ -525,7 +533,7 @@ private slots:
         QVERIFY(dialog);
         QVERIFY(!fCodificador->isVisible());
         QCOMPARE(EditorBytes(), Bytes(kTexto));
-        QCOMPARE(BoxesShown(*fixture), 0);
+        QCOMPARE(BoxesShown(), 0);
 
         frmArdivo->Panel7Click();
         QVERIFY(fCodificador->isVisible());
@@ -595,7 +603,7 @@ private slots:
         Open(next);
         QVERIFY(QTest::qWaitForWindowActive(fCodificador));
         QCOMPARE(NameOf(QApplication::focusWidget()), expected);
-        QCOMPARE(BoxesShown(*fixture), 0);
+        QCOMPARE(BoxesShown(), 0);
     }
 
     void windowSettings_followTheDesignScaled() {
@@ -605,14 +613,14 @@ private slots:
         QVERIFY(f->windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(!f->isModal());
 
-        const Scaling s = Scaling::ForScreen({QStringLiteral("MS Sans Serif"), 11}, kDesign96, f->screen());
-        QCOMPARE(f->size(), QSize(s(246), s(235)));
+        const Scaling s = Scaling::ForScreen(design::kEncoder, f->screen());
+        QCOMPARE(f->size(), QSize(s(design::kEncoder.clientWidth), s(design::kEncoder.clientHeight)));
         QCOMPARE(f->minimumSize(), f->maximumSize());
         QCOMPARE(f->font().pixelSize(), s.windowFont().pixelSize());
         QCOMPARE(f->Shape1->geometry(), f->rect());
-        QCOMPARE(f->pnlCodificar->geometry(), QRect(s(19), s(18), s(208), s(179)));
+        QCOMPARE(f->pnlCodificar->geometry(), Scaled(s, Place("panel")));
         QCOMPARE(f->pnlDecodificar->geometry(), f->pnlCodificar->geometry());
-        QCOMPARE(f->btnCancelar->geometry(), QRect(s(86), s(201), s(75), s(25)));
+        QCOMPARE(f->btnCancelar->geometry(), Scaled(s, Place("btnCancelar")));
         QVERIFY(f->rect().contains(f->btnCancelar->geometry()));
         QCOMPARE(f->palette().color(QPalette::Window), QColor(Qt::white));
 
@@ -654,30 +662,30 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("pixelSize"); // Arial, at the design's density
         QTest::addColumn<bool>("bold");
-        QTest::addColumn<QRect>("area"); // in its panel; no size for a label that sizes itself
+        QTest::addColumn<QString>("place"); // in its panel; no size for a label that sizes itself
 
         const QString kInstrucoes =
             QStringLiteral("Para %1codificar o seu texto, você deve entrar com uma senha numérica e em seguida "
                            "clicar no botão %1codificar.");
         QTest::newRow("Label1") << "Label1"
-                                << "Codificar texto" << 21 << true << QRect(1, 1, 206, 24);
+                                << "Codificar texto" << 21 << true << "title";
         QTest::newRow("Label4") << "Label4"
-                                << "Decodificar texto" << 21 << true << QRect(1, 1, 206, 24);
-        QTest::newRow("Label2") << "Label2" << kInstrucoes.arg(QString()) << 11 << false << QRect(16, 42, 169, 63);
-        QTest::newRow("Label5") << "Label5" << kInstrucoes.arg(QStringLiteral("de")) << 11 << false
-                                << QRect(16, 42, 169, 63);
+                                << "Decodificar texto" << 21 << true << "title";
+        QTest::newRow("Label2") << "Label2" << kInstrucoes.arg(QString()) << 11 << false << "instructions";
+        QTest::newRow("Label5") << "Label5" << kInstrucoes.arg(QStringLiteral("de")) << 11 << false << "instructions";
         QTest::newRow("Label3") << "Label3"
-                                << "Senha:" << 13 << false << QRect(24, 114, 0, 0);
+                                << "Senha:" << 13 << false << "passwordLabel";
         QTest::newRow("Label6") << "Label6"
-                                << "Senha:" << 13 << false << QRect(24, 114, 0, 0);
+                                << "Senha:" << 13 << false << "passwordLabel";
     }
     void controls_showTheDesignTextsAndFonts() {
         QFETCH(QString, name);
         QFETCH(QString, text);
         QFETCH(int, pixelSize);
         QFETCH(bool, bold);
-        QFETCH(QRect, area);
-        const Scaling s = Scaling::ForScreen({QStringLiteral("MS Sans Serif"), 11}, kDesign96, fCodificador->screen());
+        QFETCH(QString, place);
+        const QRect area = Place(place.toStdString());
+        const Scaling s = Scaling::ForScreen(design::kEncoder, fCodificador->screen());
         auto* label = qobject_cast<QLabel*>(Control(name));
         QVERIFY(label);
         QCOMPARE(label->text(), text);
@@ -688,7 +696,7 @@ private slots:
             QCOMPARE(label->pos(), QPoint(s(area.x()), s(area.y())));
             QCOMPARE(label->size(), label->sizeHint());
         } else {
-            QCOMPARE(label->geometry(), QRect(s(area.x()), s(area.y()), s(area.width()), s(area.height())));
+            QCOMPARE(label->geometry(), Scaled(s, area));
             QCOMPARE(label->wordWrap(), area.height() > 24);
         }
     }
@@ -702,12 +710,12 @@ private slots:
     void modeControls_sitWhereDesigned() {
         QFETCH(Mode, mode);
         QFETCH(QString, caption);
-        const Scaling s = Scaling::ForScreen({QStringLiteral("MS Sans Serif"), 11}, kDesign96, fCodificador->screen());
+        const Scaling s = Scaling::ForScreen(design::kEncoder, fCodificador->screen());
         QLineEdit* field = Field(mode);
         QPushButton* button = Button(mode);
         QCOMPARE(button->text(), caption);
-        QCOMPARE(button->geometry(), QRect(s(67), s(142), s(75), s(25)));
-        QCOMPARE(field->geometry(), QRect(s(68), s(113), s(121), s(19)));
+        QCOMPARE(button->geometry(), Scaled(s, Place("action")));
+        QCOMPARE(field->geometry(), Scaled(s, Place("password")));
         QCOMPARE(field->palette().color(QPalette::Base), QColor(Qt::white));
         QCOMPARE(field->echoMode(), QLineEdit::Password);
         QCOMPARE(fCodificador->btnCancelar->text(), QStringLiteral("Fechar"));

@@ -1,5 +1,6 @@
 // The credits window: how the banner reaches it, how it hides, its keys and focus, its notice and
 // its layout on the test screen.
+#include "design.h"
 #include "fSobre.h"
 #include "fVarnel.h"
 #include "scaling.h"
@@ -20,7 +21,7 @@
 namespace {
 
 Scaling TestScreenScaling() {
-    return Scaling::ForScreen({QStringLiteral("Arial"), 13}, kDesign120, QGuiApplication::primaryScreen());
+    return Scaling::ForScreen(design::kCredits, QGuiApplication::primaryScreen());
 }
 
 int CountCreditsWindows() {
@@ -137,9 +138,10 @@ void CreditsWindowTest::bannerClick_showsCreditsOnlyFromItsClickableParts() {
     // The click must land on the part itself, not on something drawn over it.
     QCOMPARE(frmArdivo->childAt(target->mapTo(frmArdivo, spot)), target);
 
+    test_hooks::AnswerNextBox();
     ClickMainWindowAt(target, spot);
     QCOMPARE(frmSobre->isVisible(), shows);
-    QVERIFY(forms_->boxes().shown().empty());
+    QVERIFY(test_hooks::Boxes().empty());
 }
 
 void CreditsWindowTest::showWhileShown_keepsOneWindowAndRestoresIt() {
@@ -327,7 +329,7 @@ void CreditsWindowTest::texts_readAsDesigned() {
 
 void CreditsWindowTest::window_isFixedWhiteOnTopWithItsOwnIcon() {
     const Scaling s = TestScreenScaling();
-    QCOMPARE(frmSobre->size(), QSize(s(592), s(338)));
+    QCOMPARE(frmSobre->size(), QSize(s(design::kCredits.clientWidth), s(design::kCredits.clientHeight)));
     QCOMPARE(frmSobre->minimumSize(), frmSobre->maximumSize());
 
     const Qt::WindowFlags flags = frmSobre->windowFlags();
@@ -373,53 +375,68 @@ void CreditsWindowTest::window_isFixedWhiteOnTopWithItsOwnIcon() {
 
 void CreditsWindowTest::layout_placesEveryControlAtItsScaledDesignPosition_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("design");   // width or height 0: sized by its text
     QTest::addColumn<int>("fontPixels"); // 0: the window font
     QTest::addColumn<bool>("bold");
     QTest::addColumn<bool>("red");
-    QTest::newRow("Label1") << "Label1" << QRect(9, 1, 0, 0) << 40 << true << true;
-    QTest::newRow("Label2") << "Label2" << QRect(18, 12, 0, 0) << 27 << true << false;
-    QTest::newRow("Label10") << "Label10" << QRect(16, 48, 0, 0) << 0 << false << false;
-    QTest::newRow("Memo1") << "Memo1" << QRect(15, 72, 202, 137) << 0 << false << false;
-    QTest::newRow("Label7") << "Label7" << QRect(272, 48, 0, 0) << 0 << false << false;
-    QTest::newRow("Label8") << "Label8" << QRect(329, 41, 0, 0) << 20 << true << true;
-    QTest::newRow("Label9") << "Label9" << QRect(334, 48, 0, 0) << 13 << true << false;
-    QTest::newRow("Label11") << "Label11" << QRect(376, 48, 0, 0) << 0 << false << false;
-    QTest::newRow("Memo2") << "Memo2" << QRect(272, 72, 313, 137) << 0 << false << false;
-    QTest::newRow("Label3") << "Label3" << QRect(16, 216, 0, 0) << 0 << false << false;
-    QTest::newRow("Label4") << "Label4" << QRect(16, 240, 0, 0) << 0 << false << false;
-    QTest::newRow("Label12") << "Label12" << QRect(272, 216, 0, 0) << 0 << false << false;
-    QTest::newRow("Label5") << "Label5" << QRect(16, 264, 201, 33) << 0 << false << false;
-    QTest::newRow("Label6") << "Label6" << QRect(16, 304, 0, 0) << 27 << true << false;
-    QTest::newRow("cmdfechar") << "cmdfechar" << QRect(510, 304, 75, 25) << 0 << false << false;
+    struct OwnFont {
+        const char* name;
+        int pixels;
+        bool red;
+    };
+    const OwnFont ownFonts[] = {{"Label1", 40, true},
+                                {"Label2", 27, false},
+                                {"Label8", 20, true},
+                                {"Label9", 13, false},
+                                {"Label6", 27, false}};
+    for (const design::Place& place : design::kCreditsPlaces) {
+        const QString name = QString::fromLatin1(place.name.data(), static_cast<qsizetype>(place.name.size()));
+        int pixels = 0;
+        bool red = false;
+        for (const OwnFont& f : ownFonts)
+            if (name == QLatin1String(f.name)) {
+                pixels = f.pixels;
+                red = f.red;
+            }
+        QTest::newRow(qPrintable(name)) << name << pixels << (pixels > 0) << red;
+    }
 }
 
 void CreditsWindowTest::layout_placesEveryControlAtItsScaledDesignPosition() {
     QFETCH(QString, name);
-    QFETCH(QRect, design);
     QFETCH(int, fontPixels);
     QFETCH(bool, bold);
     QFETCH(bool, red);
     const Scaling s = TestScreenScaling();
     QWidget* w = CreditsChild(name);
     QVERIFY(w);
-    // The rest of a word starts where its red initial really ends, and what follows it moves along.
-    int x = s(design.x());
-    if (name == QLatin1String("Label2"))
-        x = std::max(x, frmSobre->Label1->geometry().right());
-    else if (name == QLatin1String("Label9"))
-        x = std::max(x, frmSobre->Label8->geometry().right());
-    else if (name == QLatin1String("Label11"))
-        x += frmSobre->Label9->x() - s(334);
-    QCOMPARE(w->pos(), QPoint(x, s(design.y())));
+    const QRect place = design::PlaceOf(design::kCreditsPlaces, name.toStdString());
+    QCOMPARE(w->y(), s(place.y()));
+    // The rest of a word starts no sooner than its red initial's glyph ends, drawn in its scaled font,
+    // and no further right than that or its own place; what follows it keeps its designed distance.
+    const std::pair<const char*, QLabel*> initials[] = {{"Label2", frmSobre->Label1}, {"Label9", frmSobre->Label8}};
+    QLabel* initial = nullptr;
+    for (const auto& [rest, label] : initials)
+        if (name == QLatin1String(rest))
+            initial = label;
+    if (initial) {
+        const int glyphEnd = initial->x() + QFontMetrics(initial->font()).horizontalAdvance(initial->text());
+        QVERIFY2(w->x() >= glyphEnd - 1 && w->x() >= s(place.x()),
+                 qPrintable(QStringLiteral("starts at %1, the initial ends at %2").arg(w->x()).arg(glyphEnd)));
+        QVERIFY(w->x() == s(place.x()) || w->x() <= std::max(glyphEnd, initial->x() + initial->width()));
+    } else if (name == QLatin1String("Label11")) {
+        QCOMPARE(w->x() - frmSobre->Label9->x(),
+                 s(place.x()) - s(design::PlaceOf(design::kCreditsPlaces, "Label9").x()));
+    } else {
+        QCOMPARE(w->x(), s(place.x()));
+    }
     if (name == QLatin1String("Label5")) {
         // Enlarged where the window font needs it, but never into the right column or the address.
-        QVERIFY(w->width() >= s(design.width()) && w->height() >= s(design.height()));
+        QVERIFY(w->width() >= s(place.width()) && w->height() >= s(place.height()));
         QVERIFY(w->geometry().right() < frmSobre->Memo2->x());
         QVERIFY(w->geometry().bottom() < frmSobre->Label6->y());
-    } else if (design.width() > 0) {
-        QCOMPARE(w->size(), QSize(s(design.width()), s(design.height())));
-    } else if (design.width() == 0)
+    } else if (place.width() > 0) {
+        QCOMPARE(w->size(), QSize(s(place.width()), s(place.height())));
+    } else if (place.width() == 0)
         QVERIFY2(w->width() >= w->sizeHint().width() && w->height() >= w->sizeHint().height(),
                  "a label sized by its text shows all of it in its scaled font");
     QVERIFY2(frmSobre->rect().contains(w->geometry()), "inside the client area");

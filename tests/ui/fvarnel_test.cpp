@@ -1,11 +1,11 @@
 // The main window: its commands, each reached through the panel and both of its labels, and the
 // failures of opening and saving.
 #include "accessible_windows.h"
+#include "design.h"
 #include "editor_text.h"
 #include "fCode.h"
 #include "fSobre.h"
 #include "fVarnel.h"
-#include "file_dialog.h"
 #include "scaling.h"
 #include "widget_test.h"
 
@@ -70,11 +70,9 @@ private slots:
         QCOMPARE(frmArdivo->windowTitle(), QStringLiteral("Ardivo"));
         QVERIFY(!(frmArdivo->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(frmArdivo->windowFlags() & Qt::WindowMinimizeButtonHint);
-        const Scaling s = Scaling::ForScreen({QStringLiteral("MS Sans Serif"), 14}, kDesign120, frmArdivo->screen());
-        QCOMPARE(frmArdivo->size(), QSize(s(532), s(396)));
+        const Scaling s = Scaling::ForScreen(design::kMainWindow, frmArdivo->screen());
+        QCOMPARE(frmArdivo->size(), QSize(s(design::kMainWindow.clientWidth), s(design::kMainWindow.clientHeight)));
         QCOMPARE(frmArdivo->minimumSize(), frmArdivo->maximumSize());
-        QCOMPARE(frmArdivo->txtTexto->geometry(), QRect(s(10), s(50), s(395), s(335)));
-        QCOMPARE(frmArdivo->Panel8->geometry(), QRect(s(412), s(335), s(110), s(40)));
         QCOMPARE(frmArdivo->palette().color(QPalette::Window), QColor(Qt::white));
         QCOMPARE(frmArdivo->Label3->palette().color(QPalette::WindowText), QColor(Qt::red));
         QCOMPARE(frmArdivo->Label3->text(), QStringLiteral("N"));
@@ -84,6 +82,67 @@ private slots:
         QCOMPARE(frmArdivo->Label10->cursor().shape(), Qt::PointingHandCursor); // inherited from its panel
         QVERIFY(!fCodificador->isVisible());
         QVERIFY(!frmSobre->isVisible());
+    }
+
+    // Every control at its scaled design place; the banner spans the window, its panels fill it
+    // inside the bevel side by side, and the host name follows its red initial.
+    void layout_placesEveryControlAtItsScaledDesignPosition_data() {
+        QTest::addColumn<QString>("name");
+        for (const design::Place& place : design::kMainWindowPlaces)
+            if (place.name != "initial" && place.name != "rest")
+                QTest::newRow(place.name.data())
+                    << QString::fromLatin1(place.name.data(), qsizetype(place.name.size()));
+    }
+    void layout_placesEveryControlAtItsScaledDesignPosition() {
+        QFETCH(QString, name);
+        auto* f = frmArdivo;
+        const Scaling s = Scaling::ForScreen(design::kMainWindow, f->screen());
+        const auto at = [](const char* control) { return design::PlaceOf(design::kMainWindowPlaces, control); };
+        const QRect place = design::PlaceOf(design::kMainWindowPlaces, name.toStdString());
+        struct Command {
+            const char* panel;
+            PanelButton* button;
+            Label* initial;
+            Label* rest;
+        };
+        const Command commands[] = {
+            {"Panel3", f->Panel3, f->Label3, f->Label4},   {"Panel5", f->Panel5, f->Label7, f->Label8},
+            {"Panel4", f->Panel4, f->Label5, f->Label6},   {"Panel6", f->Panel6, f->Label9, f->Label10},
+            {"Panel7", f->Panel7, f->Label11, f->Label12}, {"Panel8", f->Panel8, f->Label13, f->Label14}};
+        const QRect inside = f->Panel1->contentsRect();
+        if (name == QLatin1String("Panel1")) {
+            QCOMPARE(f->Panel1->geometry(), QRect(0, 0, f->width(), s(place.height())));
+        } else if (name == QLatin1String("Panel9")) {
+            QCOMPARE(f->Panel9->geometry(), QRect(inside.topLeft(), QSize(s(place.width()), inside.height())));
+        } else if (name == QLatin1String("Panel2")) {
+            QCOMPARE(f->Panel2->geometry(),
+                     QRect(f->Panel9->geometry().right() + 1, inside.top(), s(place.width()), inside.height()));
+        } else if (name == QLatin1String("Label15")) {
+            QCOMPARE(f->Label15->pos(), Scaled(s, place.topLeft()));
+        } else if (name == QLatin1String("Label1")) {
+            QCOMPARE(f->Label1->pos(), Scaled(s, place.topLeft()));
+            QCOMPARE(f->Label1->palette().color(QPalette::WindowText), QColor(Qt::red));
+        } else if (name == QLatin1String("Label2")) {
+            // No sooner than the initial's glyph ends in its scaled font, and no further than needed.
+            const int glyphEnd = f->Label1->x() + QFontMetrics(f->Label1->font()).horizontalAdvance(f->Label1->text());
+            QCOMPARE(f->Label2->y(), s(place.y()));
+            QVERIFY2(
+                f->Label2->x() >= glyphEnd - 1 && f->Label2->x() >= s(place.x()),
+                qPrintable(QStringLiteral("starts at %1, the initial ends at %2").arg(f->Label2->x()).arg(glyphEnd)));
+            QVERIFY(f->Label2->x() == s(place.x()) ||
+                    f->Label2->x() <= std::max(glyphEnd, f->Label1->x() + f->Label1->width()));
+        } else if (name == QLatin1String("txtTexto")) {
+            QCOMPARE(f->txtTexto->geometry(), Scaled(s, place));
+        } else {
+            const Command* command = nullptr;
+            for (const Command& c : commands)
+                if (name == QLatin1String(c.panel))
+                    command = &c;
+            QVERIFY2(command, "a place in the table that the test does not know");
+            QCOMPARE(command->button->geometry(), Scaled(s, place));
+            QCOMPARE(command->initial->pos(), Scaled(s, at("initial").topLeft()));
+            QCOMPARE(command->rest->pos(), Scaled(s, at("rest").topLeft()));
+        }
     }
 
     void editorHasFocusAtStart() {
@@ -110,6 +169,8 @@ private slots:
         auto* f = frmArdivo;
         const std::string original = "linha 1\r\nlinha 2";
         f->txtTexto->SetText(original);
+        test_hooks::AnswerNextBox();
+        test_hooks::AnswerNextEnd();
 
         if (command == QLatin1String("Novo")) {
             QTest::mouseClick(Part(f->Panel3, f->Label3, f->Label4, part), Qt::LeftButton);
@@ -117,12 +178,12 @@ private slots:
         } else if (command == QLatin1String("Abrir")) {
             WriteBytes(path("in.txt"), "conte\xFA"
                                        "do\n");
-            FileDialog::SetNextAnswer(path("in.txt"));
+            test_hooks::AnswerNextFileDialog(path("in.txt"));
             QTest::mouseClick(Part(f->Panel5, f->Label7, f->Label8, part), Qt::LeftButton);
             QCOMPARE(text(), std::string("conte\xFA"
                                          "do\n"));
         } else if (command == QLatin1String("Salvar")) {
-            FileDialog::SetNextAnswer(path("out.txt"));
+            test_hooks::AnswerNextFileDialog(path("out.txt"));
             QTest::mouseClick(Part(f->Panel4, f->Label5, f->Label6, part), Qt::LeftButton);
             QCOMPARE(ReadBytes(path("out.txt")), original);
         } else if (command == QLatin1String("Codificar") || command == QLatin1String("Decodificar")) {
@@ -136,40 +197,42 @@ private slots:
             QCOMPARE(text(), original);
         } else {
             QTest::mouseClick(Part(f->Panel8, f->Label13, f->Label14, part), Qt::LeftButton);
-            QCOMPARE(fixture->ends(), std::vector<int>{1});
+            QCOMPARE(test_hooks::Ends(), std::vector<int>{1});
             QVERIFY(frmArdivo); // nothing was closed or destroyed
         }
         if (command != QLatin1String("Sair"))
-            QVERIFY(fixture->ends().empty());
-        QVERIFY(fixture->boxes().shown().empty());
+            QVERIFY(test_hooks::Ends().empty());
+        QVERIFY(test_hooks::Boxes().empty());
     }
 
     void closingMainWindow_endsWithStatusZero() {
         frmArdivo->show();
         frmSobre->Mostrar();
+        test_hooks::AnswerNextEnd();
         QVERIFY(frmArdivo->close());
-        QCOMPARE(fixture->ends(), std::vector<int>{0});
+        QCOMPARE(test_hooks::Ends(), std::vector<int>{0});
     }
 
     void open_cancelled_keepsText() {
+        test_hooks::AnswerNextBox();
         WriteBytes(path("a.txt"), "primeiro");
-        FileDialog::SetNextAnswer(path("a.txt"));
+        test_hooks::AnswerNextFileDialog(path("a.txt"));
         frmArdivo->Panel5Click();
         QCOMPARE(text(), std::string("primeiro"));
         frmArdivo->txtTexto->SetText("editado");
-        FileDialog::SetNextAnswer(std::nullopt);
+        test_hooks::AnswerNextFileDialog(std::nullopt);
         frmArdivo->Panel5Click();
         QCOMPARE(text(), std::string("editado"));
-        QVERIFY(fixture->boxes().shown().empty());
+        QVERIFY(test_hooks::Boxes().empty());
     }
 
     void save_cancelled_writesNothing() {
         frmArdivo->txtTexto->SetText("um");
-        FileDialog::SetNextAnswer(path("a.txt"));
+        test_hooks::AnswerNextFileDialog(path("a.txt"));
         frmArdivo->Panel4Click();
         QCOMPARE(ReadBytes(path("a.txt")), std::string("um"));
         frmArdivo->txtTexto->SetText("dois");
-        FileDialog::SetNextAnswer(std::nullopt);
+        test_hooks::AnswerNextFileDialog(std::nullopt);
         frmArdivo->Panel4Click();
         QCOMPARE(ReadBytes(path("a.txt")), std::string("um"));
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.txt")});
@@ -177,7 +240,7 @@ private slots:
 
     void save_nameWithoutExtension_usedAsTyped() {
         frmArdivo->txtTexto->SetText("x\r\ny");
-        FileDialog::SetNextAnswer(path("notas"));
+        test_hooks::AnswerNextFileDialog(path("notas"));
         QTest::mouseClick(frmArdivo->Panel4, Qt::LeftButton);
         QCOMPARE(ReadBytes(path("notas")), std::string("x\r\ny"));
         QVERIFY(!QFile::exists(path("notas.txt")));
@@ -204,12 +267,13 @@ private slots:
         QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("pasta")));
         const QString file = dir->filePath(name);
         frmArdivo->txtTexto->SetText("fica");
-        FileDialog::SetNextAnswer(file);
+        test_hooks::AnswerNextFileDialog(file);
+        test_hooks::AnswerNextBox();
         QTest::mouseClick(save ? frmArdivo->Panel4 : frmArdivo->Panel5, Qt::LeftButton);
         QCOMPARE(text(), std::string("fica"));
-        QCOMPARE(fixture->boxes().shown().size(), std::size_t{1});
-        QCOMPARE(fixture->boxes().shown()[0].kind, boxes::Kind::Error);
-        QCOMPARE(fixture->boxes().shown()[0].text, message.arg(file));
+        QCOMPARE(test_hooks::Boxes().size(), std::size_t{1});
+        QCOMPARE(test_hooks::Boxes()[0].kind, test_hooks::BoxKind::Error);
+        QCOMPARE(test_hooks::Boxes()[0].text, message.arg(file));
     }
 
     void open_tooLarge_refused() {
@@ -218,11 +282,12 @@ private slots:
         QVERIFY(big.resize(static_cast<qint64>(editor_text::kMemoCapacity) + 1));
         big.close();
         frmArdivo->txtTexto->SetText("fica");
-        FileDialog::SetNextAnswer(big.fileName());
+        test_hooks::AnswerNextFileDialog(big.fileName());
+        test_hooks::AnswerNextBox();
         QTest::mouseClick(frmArdivo->Panel5, Qt::LeftButton);
         QCOMPARE(text(), std::string("fica"));
-        QCOMPARE(fixture->boxes().shown().size(), std::size_t{1});
-        QCOMPARE(fixture->boxes().shown()[0].text, QStringLiteral("Text exceeds memo capacity."));
+        QCOMPARE(test_hooks::Boxes().size(), std::size_t{1});
+        QCOMPARE(test_hooks::Boxes()[0].text, QStringLiteral("Text exceeds memo capacity."));
     }
 
     // Every byte survives opening and saving through the window.
@@ -232,18 +297,19 @@ private slots:
             all.push_back(static_cast<char>(b));
         all += "\r\n\n\r\r\n\n\r";
         WriteBytes(path("bytes.bin"), all);
-        FileDialog::SetNextAnswer(path("bytes.bin"));
+        test_hooks::AnswerNextFileDialog(path("bytes.bin"));
         frmArdivo->Panel5Click();
-        FileDialog::SetNextAnswer(path("copia.bin"));
+        test_hooks::AnswerNextFileDialog(path("copia.bin"));
         frmArdivo->Panel4Click();
         QCOMPARE(ReadBytes(path("copia.bin")), all);
     }
 
     void new_clearsWithoutAsking() {
         frmArdivo->txtTexto->SetText("nunca salvo");
+        test_hooks::AnswerNextBox();
         QTest::mouseClick(frmArdivo->Label4, Qt::LeftButton);
         QCOMPARE(text(), std::string());
-        QVERIFY(fixture->boxes().shown().empty());
+        QVERIFY(test_hooks::Boxes().empty());
     }
 
     // Screen readers find every command as a push button named by its word, whose press action
@@ -270,7 +336,9 @@ private slots:
 
         f->txtTexto->SetText("texto");
         WriteBytes(path("a.txt"), "aberto");
-        FileDialog::SetNextAnswer(path(name == QLatin1String("Abrir") ? "a.txt" : "salvo.txt"));
+        test_hooks::AnswerNextFileDialog(path(name == QLatin1String("Abrir") ? "a.txt" : "salvo.txt"));
+        test_hooks::AnswerNextBox();
+        test_hooks::AnswerNextEnd();
         iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         if (name == QLatin1String("Novo"))
             QTRY_COMPARE(text(), std::string());
@@ -283,10 +351,10 @@ private slots:
         else if (name == QLatin1String("Decodificar"))
             QTRY_VERIFY(fCodificador->isVisible() && fCodificador->pnlDecodificar->isVisible());
         else if (name == QLatin1String("Sair"))
-            QTRY_COMPARE(fixture->ends(), std::vector<int>{1});
+            QTRY_COMPARE(test_hooks::Ends(), std::vector<int>{1});
         else
             QTRY_VERIFY(frmSobre->isVisible());
-        QVERIFY(fixture->boxes().shown().empty());
+        QVERIFY(test_hooks::Boxes().empty());
     }
 
     // The controls a screen reader lands on are named; each "Senha:" label points to its field.
@@ -350,16 +418,17 @@ private slots:
         else
             data.setUrls({QUrl(QStringLiteral("http://varnel.test/"))});
 
+        test_hooks::AnswerNextBox();
         QCOMPARE(DropOnEditor(&data), taken);
         QTest::qWait(0); // a file opens once the drop is over
         QCoreApplication::processEvents();
         QCOMPARE(QByteArray::fromStdString(text()), after);
         if (error.isEmpty()) {
-            QVERIFY(fixture->boxes().shown().empty());
+            QVERIFY(test_hooks::Boxes().empty());
         } else {
-            QCOMPARE(fixture->boxes().shown().size(), std::size_t{1});
-            QCOMPARE(fixture->boxes().shown()[0].kind, boxes::Kind::Error);
-            QCOMPARE(fixture->boxes().shown()[0].text, error.arg(missing));
+            QCOMPARE(test_hooks::Boxes().size(), std::size_t{1});
+            QCOMPARE(test_hooks::Boxes()[0].kind, test_hooks::BoxKind::Error);
+            QCOMPARE(test_hooks::Boxes()[0].text, error.arg(missing));
         }
     }
 

@@ -3,7 +3,9 @@
 #include "clickable.h"
 #include "file_dialog.h"
 #include "handler.h"
+#include "program_end.h"
 #include "scaling.h"
+#include "test_hooks.h"
 #include "widget_test.h"
 
 #include <QAbstractButton>
@@ -82,7 +84,7 @@ class LayerTest : public QObject {
 
 private slots:
     void cleanup() {
-        FileDialog::ClearNextAnswer();
+        test_hooks::Reset();
         QVERIFY2(LeftoverTopLevels().isEmpty(), qPrintable(LeftoverTopLevels()));
     }
 
@@ -118,20 +120,53 @@ private slots:
     }
 
     void handler_errorStopsHandlerAndShowsBox() {
-        boxes::Recorder recorder;
+        test_hooks::AnswerNextBox();
+        test_hooks::AnswerNextBox();
         bool reachedEnd = false;
         RunHandler([&] {
             throw std::runtime_error("Stream write error");
             reachedEnd = true;
         });
         QVERIFY(!reachedEnd);
-        QCOMPARE(recorder.shown().size(), std::size_t{1});
-        QCOMPARE(recorder.shown()[0].kind, boxes::Kind::Error);
-        QCOMPARE(recorder.shown()[0].text, QStringLiteral("Stream write error."));
+        QCOMPARE(test_hooks::Boxes().size(), std::size_t{1});
+        QCOMPARE(test_hooks::Boxes()[0].kind, test_hooks::BoxKind::Error);
+        QCOMPARE(test_hooks::Boxes()[0].text, QStringLiteral("Stream write error."));
 
-        recorder.clear();
         RunHandler([] {});
-        QVERIFY(recorder.shown().empty());
+        QCOMPARE(test_hooks::Boxes().size(), std::size_t{1});
+        QCOMPARE(test_hooks::UnusedAnswers(), 1);
+    }
+
+    // Answers are used one each, in the order set, and only by their own kind; Reset drops them all.
+    void hooks_answersUsedOnceInOrderAndReset() {
+        test_hooks::AnswerNextBox();
+        test_hooks::AnswerNextEnd();
+        test_hooks::AnswerNextEnd();
+        boxes::ShowMessage(QStringLiteral("um"));
+        program_end::End(1);
+        program_end::End(0);
+        QCOMPARE(test_hooks::Ends(), (std::vector<int>{1, 0}));
+        QCOMPARE(test_hooks::Boxes().size(), std::size_t{1});
+        QCOMPARE(test_hooks::Boxes()[0].kind, test_hooks::BoxKind::Message);
+        QCOMPARE(test_hooks::Boxes()[0].text, QStringLiteral("um"));
+        QCOMPARE(test_hooks::UnusedAnswers(), 0);
+
+        test_hooks::AnswerNextBox();
+        test_hooks::AnswerNextEnd();
+        test_hooks::AnswerNextFileDialog(std::nullopt);
+        QCOMPARE(test_hooks::UnusedAnswers(), 3);
+        test_hooks::Reset();
+        QCOMPARE(test_hooks::UnusedAnswers(), 0);
+        QVERIFY(test_hooks::Boxes().empty());
+        QVERIFY(test_hooks::Ends().empty());
+    }
+
+    // Unanswered, the end of the run stops the program's event loop with its status. Run through
+    // QApplication::exec, which leaves no stop request behind for the loops of later tests.
+    void end_unanswered_stopsTheProgramsLoop() {
+        QTimer::singleShot(0, [] { program_end::End(3); });
+        QCOMPARE(QApplication::exec(), 3);
+        QVERIFY(test_hooks::Ends().empty());
     }
 
     // The real boxes: caption, icon, one OK button; Enter or Esc closes them.
@@ -302,11 +337,11 @@ private slots:
 
     void fileDialog_nextAnswerHook() {
         FileDialog dialog(FileDialog::Mode::Open, QStringLiteral("Arquivos texto|*.txt"));
-        FileDialog::SetNextAnswer(QStringLiteral("/tmp/a.txt"));
+        test_hooks::AnswerNextFileDialog(QStringLiteral("/tmp/a.txt"));
         QVERIFY(dialog.Execute());
         QCOMPARE(dialog.FileName(), QStringLiteral("/tmp/a.txt"));
-        QVERIFY(!FileDialog::HasNextAnswer());
-        FileDialog::SetNextAnswer(std::nullopt);
+        QCOMPARE(test_hooks::UnusedAnswers(), 0);
+        test_hooks::AnswerNextFileDialog(std::nullopt);
         QVERIFY(!dialog.Execute());
         QCOMPARE(dialog.FileName(), QStringLiteral("/tmp/a.txt"));
     }
@@ -316,7 +351,7 @@ private slots:
         QWidget window;
         PanelButton panel(&window);
         panel.setGeometry(0, 0, 100, 40);
-        Label label(&panel, QStringLiteral("ovo"), 25, 10, DesignFont(QStringLiteral("Arial"), 17, true));
+        Label label(&panel, QStringLiteral("ovo"), QPoint(25, 10), DesignFont(QStringLiteral("Arial"), 17, true));
         QSignalSpy panelClicks(&panel, &PanelButton::clicked);
         QSignalSpy labelClicks(&label, &Label::clicked);
 
@@ -428,7 +463,8 @@ private slots:
         QWidget window;
         auto* child = new QWidget(&window);
         child->setGeometry(10, 20, 100, 50);
-        auto* label = new Label(&window, QStringLiteral("Novo"), 4, 4, DesignFont(QStringLiteral("Arial"), 20, true));
+        auto* label =
+            new Label(&window, QStringLiteral("Novo"), QPoint(4, 4), DesignFont(QStringLiteral("Arial"), 20, true));
         const Scaling s(WindowFont{QStringLiteral("MS Sans Serif"), 14}, kDesign120, 96);
         s.Apply(&window, 532, 396);
         QCOMPARE(child->geometry(), QRect(s(10), s(20), s(100), s(50)));

@@ -1,4 +1,3 @@
-#include "boxes.h"
 #include "memo.h"
 #include "shown_text.h"
 #include "widget_test.h"
@@ -624,7 +623,7 @@ private slots:
 
     void capacity_refusesTypingAndPastingPastIt() {
         QFETCH(QByteArray, full);
-        boxes::Recorder boxes;
+        test_hooks::AnswerNextBox();
         memo_->SetCapacity(static_cast<std::size_t>(full.size()));
         QCOMPARE(Memo().Capacity(), editor_text::kMemoCapacity);
         SetText(full.left(full.size() - 1));
@@ -635,13 +634,14 @@ private slots:
         QTest::keyClick(memo_, 'y');
         QTest::keyClick(memo_, Qt::Key_Return);
         QCOMPARE(Text(), filled);
-        QVERIFY(boxes.shown().empty());
+        QVERIFY(test_hooks::Boxes().empty());
         QApplication::clipboard()->setText(QStringLiteral("z"));
         QTest::keyClick(memo_, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(Text(), filled);
-        QCOMPARE(boxes.shown().size(), std::size_t{1});
-        QCOMPARE(boxes.shown()[0].kind, boxes::Kind::Error);
-        QCOMPARE(boxes.shown()[0].text, QStringLiteral("Text exceeds memo capacity."));
+        QCOMPARE(test_hooks::Boxes().size(), std::size_t{1});
+        QCOMPARE(test_hooks::Boxes()[0].kind, test_hooks::BoxKind::Error);
+        QCOMPARE(test_hooks::Boxes()[0].text, QStringLiteral("Text exceeds memo capacity."));
+        test_hooks::AnswerNextBox();
         auto* data = new QMimeData;
         data->setText(QStringLiteral("z"));
         const QPoint at = memo_->cursorRect(memo_->textCursor()).center();
@@ -651,7 +651,7 @@ private slots:
         QApplication::sendEvent(memo_->viewport(), &drop);
         delete data;
         QCOMPARE(Text(), filled);
-        QCOMPARE(boxes.shown().size(), std::size_t{2});
+        QCOMPARE(test_hooks::Boxes().size(), std::size_t{2});
         // After an undo the count is taken afresh: room for one character again.
         memo_->undo();
         QCOMPARE(Text(), full.left(full.size() - 1));
@@ -665,7 +665,9 @@ private slots:
 
     // The real capacity, once: a text of exactly that many bytes takes no more.
     void capacity_realSize_refusesOneMoreByte() {
-        boxes::Recorder boxes;
+        // Two answers: typing past the capacity must show no box of its own.
+        test_hooks::AnswerNextBox();
+        test_hooks::AnswerNextBox();
         QByteArray line(1022, 'a');
         line += "\r\n";
         const auto size = static_cast<qsizetype>(editor_text::kMemoCapacity);
@@ -676,7 +678,7 @@ private slots:
         QTest::keyClick(memo_, 'x');
         QApplication::clipboard()->setText(QStringLiteral("y"));
         memo_->paste();
-        QCOMPARE(boxes.shown().size(), std::size_t{1});
+        QCOMPARE(test_hooks::Boxes().size(), std::size_t{1});
         QVERIFY(Text() == full);
     }
 

@@ -1,6 +1,5 @@
 #include "widget_test.h"
 
-#include "file_dialog.h"
 #include "forms.h"
 
 #include "memo.h"
@@ -13,17 +12,29 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-FormsFixture::FormsFixture() : recorder_(std::make_unique<boxes::Recorder>()) {
-    FileDialog::ClearNextAnswer();
+namespace {
+
+// No answer left from another test, and one box answered, so that a box no step expects is
+// recorded and fails a check instead of waiting for a user.
+void StartHooks() {
+    test_hooks::Reset();
+    test_hooks::AnswerNextBox();
+}
+
+} // namespace
+
+FormsFixture::FormsFixture() {
+    StartHooks();
     CreateForms();
 }
 
 FormsFixture::~FormsFixture() {
     DestroyForms();
-    FileDialog::ClearNextAnswer();
+    test_hooks::Reset();
 }
 
 MemoWindow::MemoWindow(bool withLineEdit) : window_(std::make_unique<QWidget>()) {
+    StartHooks();
     auto* layout = new QVBoxLayout(window_.get());
     if (withLineEdit)
         layout->addWidget(new QLineEdit(window_.get()));
@@ -37,7 +48,18 @@ MemoWindow::MemoWindow(bool withLineEdit) : window_(std::make_unique<QWidget>())
     QApplication::clipboard()->clear();
 }
 
-MemoWindow::~MemoWindow() = default;
+MemoWindow::~MemoWindow() {
+    window_.reset();
+    test_hooks::Reset();
+}
+
+QRect Scaled(const Scaling& s, const QRect& design) {
+    return QRect(s(design.x()), s(design.y()), s(design.width()), s(design.height()));
+}
+
+QPoint Scaled(const Scaling& s, QPoint design) {
+    return QPoint(s(design.x()), s(design.y()));
+}
 
 QString LeftoverTopLevels() {
     QStringList names;

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "boxes.h"
-#include "program_end.h"
+#include "scaling.h"
+#include "test_hooks.h"
 
+#include <QRect>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -10,29 +11,21 @@
 #include <string>
 #include <string_view>
 
-// What every window test needs: the program's three windows created as at start-up, boxes and
-// the end of the run recorded instead of carried out, and afterwards a check that no window was left behind.
+// What every window test needs: the program's three windows created as at start-up, and the test
+// hooks fresh, with one box answered in case one comes up unexpected; reset again when it goes.
 class FormsFixture {
 public:
     FormsFixture();
     ~FormsFixture();
     FormsFixture(const FormsFixture&) = delete;
     FormsFixture& operator=(const FormsFixture&) = delete;
-
-    boxes::Recorder& boxes() { return *recorder_; }
-    // The exit statuses the program asked to end with.
-    const std::vector<int>& ends() const { return ends_.statuses(); }
-
-private:
-    std::unique_ptr<boxes::Recorder> recorder_;
-    program_end::Recorder ends_;
 };
 
 class Memo;
 class QWidget;
 
 // A Memo in a window of its own, shown and active, with the focus and an empty clipboard;
-// withLineEdit puts a line edit above it, for the focus to move to.
+// withLineEdit puts a line edit above it, for the focus to move to. Test hooks as FormsFixture has them.
 class MemoWindow {
 public:
     explicit MemoWindow(bool withLineEdit);
@@ -49,6 +42,10 @@ private:
     Memo* memo_;
     bool active_;
 };
+
+// A rectangle in design pixels, as s scales it: every edge on its own.
+QRect Scaled(const Scaling& s, const QRect& design);
+QPoint Scaled(const Scaling& s, QPoint design);
 
 // Names of top-level widgets still alive, other than those Qt keeps for itself. Empty when clean.
 QString LeftoverTopLevels();

@@ -1,0 +1,67 @@
+#include "test_hooks.h"
+
+#include <deque>
+
+namespace test_hooks {
+namespace {
+
+struct State {
+    int boxAnswers = 0;
+    std::deque<std::optional<QString>> fileDialogAnswers;
+    int endAnswers = 0;
+    std::vector<Box> boxes;
+    std::vector<int> ends;
+};
+State g_state;
+
+} // namespace
+
+void AnswerNextBox() {
+    ++g_state.boxAnswers;
+}
+void AnswerNextFileDialog(std::optional<QString> fileName) {
+    g_state.fileDialogAnswers.push_back(std::move(fileName));
+}
+void AnswerNextEnd() {
+    ++g_state.endAnswers;
+}
+
+const std::vector<Box>& Boxes() {
+    return g_state.boxes;
+}
+const std::vector<int>& Ends() {
+    return g_state.ends;
+}
+int UnusedAnswers() {
+    return g_state.boxAnswers + static_cast<int>(g_state.fileDialogAnswers.size()) + g_state.endAnswers;
+}
+
+void Reset() {
+    g_state = {};
+}
+
+bool TakeBoxAnswer(BoxKind kind, const QString& text) {
+    if (g_state.boxAnswers == 0)
+        return false;
+    --g_state.boxAnswers;
+    g_state.boxes.push_back({kind, text});
+    return true;
+}
+
+bool TakeFileDialogAnswer(std::optional<QString>& fileName) {
+    if (g_state.fileDialogAnswers.empty())
+        return false;
+    fileName = std::move(g_state.fileDialogAnswers.front());
+    g_state.fileDialogAnswers.pop_front();
+    return true;
+}
+
+bool TakeEndAnswer(int status) {
+    if (g_state.endAnswers == 0)
+        return false;
+    --g_state.endAnswers;
+    g_state.ends.push_back(status);
+    return true;
+}
+
+} // namespace test_hooks
