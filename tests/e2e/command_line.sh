@@ -32,9 +32,14 @@ done
 # A missing file: the main window comes up, then the error box over it, titled like it.
 start_display
 start_app "$app" "$E2E_TMP/falta.txt"
-main=$(wait_window Ardivo)
-box=$(wait_other_active "$main")
-[ "$(xdotool getwindowname "$box")" = Ardivo ] || fail "no error box titled Ardivo over the main window"
+# The box takes the focus as soon as it shows, so the main window may never have it.
+two_shown() { [ "$(xdotool search --onlyvisible --name '^Ardivo$' 2>/dev/null | wc -l)" = 2 ]; }
+wait_until 15 "the main window and an error box, both titled Ardivo" two_shown
+# The main window is the larger of the two.
+area() { xwininfo -id "$1" | awk '/^ *Width:/ {w = $2} /^ *Height:/ {h = $2} END {print w * h}'; }
+read -r main box < <(for id in $(xdotool search --onlyvisible --name '^Ardivo$'); do echo "$(area "$id") $id"; done |
+    sort -rn | awk '{printf "%s ", $2} END {print ""}')
+wait_window_ready "$box"
 xdotool key --clearmodifiers Return
 wait_unmapped "$box"
 [ "$(xdotool search --onlyvisible --name '^Ardivo$')" = "$main" ] || fail "the error box did not close"
