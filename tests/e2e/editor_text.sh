@@ -26,12 +26,7 @@ file_command() {
 # Fails unless file $1 holds exactly the bytes printf makes of $2.
 holds() {
     printf "$2" >"$E2E_TMP/expected"
-    cmp -s "$E2E_TMP/expected" "$1" && return 0
-    echo "expected:" >&2
-    od -An -tx1 "$E2E_TMP/expected" >&2
-    echo "got:" >&2
-    od -An -tx1 "$1" >&2 || true
-    fail "$3"
+    same_bytes "$E2E_TMP/expected" "$1" "$3"
 }
 
 # Three shots of the editor, 350 ms apart: the caret blinks 500 ms on and 500 ms off, so among

@@ -21,16 +21,6 @@ main_command() {
 # The dialog's action button: panel (19,18) plus button (67,142), 75 x 25; client area 246 x 235.
 click_dialog_button() { click_design "$dialog" $((19 + 67 + 37)) $((18 + 142 + 12)) 246 235; }
 
-# Fails unless files $1 and $2 hold the same bytes, showing both otherwise.
-same_bytes() {
-    cmp -s "$1" "$2" && return 0
-    echo "expected:" >&2
-    od -An -c "$1" >&2
-    echo "got:" >&2
-    od -An -c "$2" >&2 || true
-    fail "$3"
-}
-
 # Runs the open or save file dialog that command $1 shows, answering with file $2. The program
 # reads its next input only once it has read or written the file.
 file_command() {

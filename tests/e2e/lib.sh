@@ -7,6 +7,7 @@
 #   wait_app                               the program ended (APP_RC)
 #   wait_file_size FILE N, file_stamp FILE + wait_file_changed FILE STAMP   a file written
 #   wait_until SECONDS WHAT CMD...         any other state
+#   same_bytes EXPECTED GOT WHAT           two files hold the same bytes, or both are shown
 #   click_design, window_geometry          clicks at design coordinates
 # Never sleep a fixed time: wait for the state the next step needs.
 set -euo pipefail
@@ -174,6 +175,16 @@ wait_file_changed() { wait_until 15 "$1 to be written" file_changed "$1" "$2"; }
 # Waits until file $1 exists with exactly $2 bytes: whether the program renames a temporary file
 # over it or writes it in place, it reaches its full size only when every byte is written.
 wait_file_size() { wait_until 15 "$1 to hold $2 bytes" file_has_size "$1" "$2"; }
+
+# Fails unless files $1 and $2 hold the same bytes, showing both otherwise.
+same_bytes() {
+    cmp -s "$1" "$2" && return 0
+    echo "expected:" >&2
+    od -An -tx1 "$1" >&2
+    echo "got:" >&2
+    od -An -tx1 "$2" >&2 || true
+    fail "$3"
+}
 
 # Client-area geometry of window $1 on the screen: sets WIN_X WIN_Y WIN_W WIN_H. (xdotool's
 # getwindowgeometry counts the window manager's frame twice.)
