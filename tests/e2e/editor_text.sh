@@ -14,9 +14,7 @@ file_command() {
     esac
     local box
     box=$(wait_other_active "$main")
-    xdotool type --delay 10 "$2"
-    xdotool key Return
-    wait_unmapped "$box"
+    answer_file_dialog "$box" "$2"
     # Keys typed next must reach the editor, not the dialog on its way out.
     wait_until 15 "the main window to get the focus back" window_active "$main"
     [ "$1" = Salvar ] && wait_until 15 "$2 to be written" test -e "$2"

@@ -27,9 +27,7 @@ file_command() {
     main_command "$1"
     local box
     box=$(wait_other_active "$main" "$dialog")
-    xdotool type --delay 10 "$2"
-    xdotool key Return
-    wait_unmapped "$box"
+    answer_file_dialog "$box" "$2"
 }
 
 start_display

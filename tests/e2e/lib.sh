@@ -9,6 +9,7 @@
 #   wait_until SECONDS WHAT CMD...         any other state
 #   same_bytes EXPECTED GOT WHAT           two files hold the same bytes, or both are shown
 #   click_design, window_geometry          clicks at design coordinates
+#   answer_file_dialog ID PATH             types a file name into an open or save dialog and accepts it
 # Never sleep a fixed time: wait for the state the next step needs.
 set -euo pipefail
 
@@ -205,6 +206,27 @@ click_design() {
     window_geometry "$win"
     local x=$((WIN_X + dx * WIN_W / dw)) y=$((WIN_Y + dy * WIN_H / dh))
     xdotool mousemove --sync "$x" "$y" click 1
+}
+
+# Answers file dialog $1 with path $2 and waits until it is gone. Alt+N puts the focus in its
+# "Nome do arquivo" field first, wherever the dialog had it. On a loaded machine Qt's dialog has
+# been seen to keep the name without accepting it: then, while the dialog still has the focus, the
+# name is typed once more, and the log says so.
+answer_file_dialog() {
+    local box=$1 path=$2 deadline
+    xdotool key --clearmodifiers alt+n ctrl+a
+    xdotool type --delay 10 "$path"
+    xdotool key Return
+    deadline=$((${EPOCHREALTIME/./} + 8000000))
+    while window_mapped "$box" && [ "${EPOCHREALTIME/./}" -lt "$deadline" ]; do sleep 0.05; done
+    if window_mapped "$box"; then
+        window_active "$box" || fail "file dialog $box is still shown but lost the focus"
+        echo "note: file dialog $box did not take '$path' at once; typing it again" >&2
+        xdotool key --clearmodifiers alt+n ctrl+a
+        xdotool type --delay 10 "$path"
+        xdotool key Return
+    fi
+    wait_unmapped "$box"
 }
 
 # Starts a private session bus and the accessibility bus on it, and has Qt programs publish their
