@@ -72,10 +72,10 @@ def result(prefix, results=offscreen):
             return None
     return (medians or plain or [None])[0]
 
-def ms(prefix, results=offscreen):
+def ms(prefix, results=offscreen, clock="real_time"):
     b = result(prefix, results)
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-    return None if b is None else b["real_time"] * scale[b["time_unit"]]
+    return None if b is None else b[clock] * scale[b["time_unit"]]
 
 def counter(prefix, key):
     b = result(prefix)
@@ -91,23 +91,24 @@ def f(value, unit="ms"):
 def ratio(a, b):
     return a / b if a is not None and b else None
 
+def side_by_side(label, prefix, baseline):
+    """A row comparing two runs by wall time, with their CPU times' ratio beside it: the machine's
+    other work stretches the wall times, which the CPU times show."""
+    a, b = ms(prefix), ms(baseline)
+    r = ratio(a, b)
+    cpu = ratio(ms(prefix, clock="cpu_time"), ms(baseline, clock="cpu_time"))
+    return (label, "<= 1.3x", f"{f(r, 'x')} ({f(a)} / {f(b)}; CPU time: {f(cpu, 'x')})", verdict(r, 1.3))
+
 def verdict(value, goal):
     return "n/a" if value is None else ("yes" if value <= goal else "no")
 
 rows = []
 
-encode32, decode32, open32 = ms("BM_Transform/encode/32/"), ms("BM_Transform/decode/32/"), ms("BM_Open/lines/32/")
-r = ratio(encode32, open32)
-rows.append(("encode + show 32 MiB, against opening the same 32 MiB", "<= 1.3x",
-             f"{f(r, 'x')} ({f(encode32)} / {f(open32)})", verdict(r, 1.3)))
-r = ratio(decode32, open32)
-rows.append(("decode + show 32 MiB, the same", "<= 1.3x", f"{f(r, 'x')} ({f(decode32)} / {f(open32)})",
-             verdict(r, 1.3)))
-
-open8e, open8l = ms("BM_Open/encoded/8/"), ms("BM_Open/lines/8/")
-r = ratio(open8e, open8l)
-rows.append(("open an 8 MiB encoded file, against 8 MiB of lines", "<= 1.3x",
-             f"{f(r, 'x')} ({f(open8e)} / {f(open8l)})", verdict(r, 1.3)))
+rows.append(side_by_side("encode + show 32 MiB, against opening the same 32 MiB", "BM_Transform/encode/32/",
+                         "BM_Open/lines/32/"))
+rows.append(side_by_side("decode + show 32 MiB, the same", "BM_Transform/decode/32/", "BM_Open/lines/32/"))
+rows.append(side_by_side("open an 8 MiB encoded file, against 8 MiB of lines", "BM_Open/encoded/8/",
+                         "BM_Open/lines/8/"))
 
 key_e, key_l = ms("BM_Keystroke/encoded_8/"), ms("BM_Keystroke/lines_8/")
 rows.append(("keystroke in the middle of 8 MiB encoded, handled and painted", "<= 20 ms",
