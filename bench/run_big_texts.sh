@@ -141,20 +141,26 @@ if len(rss) == 3:
                  f"program's {mb(peak['bare'])}; opening alone: {peak['open'] / size:.1f}x)",
                  verdict(times, 10)))
 
-sizes = [1, 4, 16, 32]
-times = [ms(f"BM_Transform/encode/{n}/") for n in sizes]
-if None not in times:
-    n = len(sizes)
-    mx, my = sum(sizes) / n, sum(times) / n
-    sxx = sum((x - mx) ** 2 for x in sizes)
-    slope = sum((x - mx) * (y - my) for x, y in zip(sizes, times)) / sxx
+def fit(xs, ys):
+    """Least squares y = a + b x: the slope b and R^2."""
+    n = len(xs)
+    mx, my = sum(xs) / n, sum(ys) / n
+    slope = sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sum((x - mx) ** 2 for x in xs)
     icpt = my - slope * mx
-    ss_res = sum((y - (icpt + slope * x)) ** 2 for x, y in zip(sizes, times))
-    ss_tot = sum((y - my) ** 2 for y in times)
-    r2 = 1 - ss_res / ss_tot if ss_tot else 1.0
-    per = ", ".join(f"{x}: {f(y)}" for x, y in zip(sizes, times))
+    ss_res = sum((y - (icpt + slope * x)) ** 2 for x, y in zip(xs, ys))
+    ss_tot = sum((y - my) ** 2 for y in ys)
+    return slope, (1 - ss_res / ss_tot if ss_tot else 1.0)
+
+# Linear or not is judged on the CPU times, which the machine's other work does not stretch.
+sizes = [1, 4, 16, 32]
+wall = [ms(f"BM_Transform/encode/{n}/") for n in sizes]
+cpu = [ms(f"BM_Transform/encode/{n}/", clock="cpu_time") for n in sizes]
+if None not in wall and None not in cpu:
+    (slope, r2), (cpu_slope, cpu_r2) = fit(sizes, wall), fit(sizes, cpu)
+    per = ", ".join(f"{x}: {f(y)}" for x, y in zip(sizes, wall))
     rows.append(("growth of encode + show at 1, 4, 16, 32 MiB", "linear (slope)",
-                 f"{slope:.0f} ms per MiB, R^2 {r2:.3f} ({per})", "linear" if r2 >= 0.99 else "not linear"))
+                 f"{slope:.0f} ms per MiB, R^2 {r2:.3f} ({per}); CPU time: {cpu_slope:.0f} ms per MiB, "
+                 f"R^2 {cpu_r2:.3f}", "linear" if cpu_r2 >= 0.99 else "not linear"))
 else:
     rows.append(("growth of encode + show at 1, 4, 16, 32 MiB", "linear (slope)", "n/a", "n/a"))
 
