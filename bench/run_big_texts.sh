@@ -52,14 +52,16 @@ import json, os, sys
 
 out = sys.argv[1]
 
-def runs(name):
+def load(name):
     path = os.path.join(out, name)
-    if not os.path.exists(path):
-        return []
-    return json.load(open(path))["benchmarks"]
+    return json.load(open(path)) if os.path.exists(path) else {"context": {}, "benchmarks": []}
 
-offscreen, x11 = runs("offscreen.json"), runs("x11.json")
+offscreen, x11 = load("offscreen.json")["benchmarks"], load("x11.json")
 failed = []
+# Without an X selection the X run would measure nothing the offscreen one does not.
+if x11["benchmarks"] and x11["context"].get("x_selection") != "yes":
+    failed.append("the X display offered no selection")
+x11 = x11["benchmarks"]
 
 def result(prefix, results=offscreen):
     """The run whose name starts with prefix: the median of its repetitions when it was repeated."""
