@@ -1,0 +1,84 @@
+// The peak resident memory of a fresh Ardivo process, in three cases run one per process:
+//   peak_rss bare MIB     the windows shown, no text: what the program costs before any text
+//   peak_rss open MIB     a file of MIB MiB of lines opened and shown
+//   peak_rss encode MIB   the same file opened, then encoded through the dialog and shown
+// Offscreen. Prints one JSON object: the case, the text's size and the peak (ru_maxrss).
+#include "big_texts.h"
+
+#include "fCode.h"
+#include "fVarnel.h"
+#include "forms.h"
+
+#include "shift_cipher.h"
+
+#include <QApplication>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+long PeakKiB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+int Fail(const std::string& why) {
+    std::fprintf(stderr, "peak_rss: %s\n", why.c_str());
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3)
+        return Fail("usage: peak_rss bare|open|encode MIB");
+    const std::string_view mode = argv[1];
+    const bool open = mode == "open" || mode == "encode";
+    const bool encode = mode == "encode";
+    if (!open && mode != "bare")
+        return Fail("unknown case " + std::string(mode));
+    const std::size_t size = big_texts::MiB(std::atoi(argv[2]));
+    if (size == 0)
+        return Fail("the size is in MiB, at least 1");
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    // Written, then dropped before the windows exist: the process holds the text only as the
+    // program does.
+    const big_texts::Folder folder;
+    const std::string file = folder.Write("lines.txt", big_texts::Lines(size));
+
+    CreateForms();
+    frmArdivo->show();
+    big_texts::Paint();
+    std::optional<QString> box;
+    if (open)
+        box = big_texts::Open(file);
+    if (encode && !box)
+        box = big_texts::Transform(TfCodificador::Acao::Codificar, big_texts::kSenha);
+    const long peak = PeakKiB();
+
+    // Checked after the peak is read, since the check needs copies of its own.
+    int status = 0;
+    if (box) {
+        status = Fail("a box showed: " + box->toStdString());
+    } else if (open) {
+        const std::string lines = big_texts::Lines(size);
+        const std::string expected = encode ? CodificarTexto(lines, big_texts::kSenha) : lines;
+        if (frmArdivo->txtTexto->Text() != expected)
+            status = Fail("the editor does not hold the expected text");
+    }
+    DestroyForms();
+    if (status == 0)
+        std::printf("{\"case\": \"%s\", \"text_bytes\": %zu, \"peak_rss_bytes\": %ld}\n", argv[1], size, peak * 1024);
+    return status;
+}
