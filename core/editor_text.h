@@ -51,7 +51,8 @@ void SaveFile(const std::string& fileName, std::string_view bytes);
 class Document {
 public:
     // Lines longer than pieceBound show in pieces (see shown_text::kPieceBound).
-    explicit Document(std::size_t pieceBound = shown_text::kPieceBound) : bound_(std::max<std::size_t>(2, pieceBound)) {}
+    explicit Document(std::size_t pieceBound = shown_text::kPieceBound)
+        : bound_(std::max<std::size_t>(2, pieceBound)) {}
 
     std::string Read() const;
     // False when s equals the text, which is then left alone. Otherwise the view follows the bytes.

@@ -356,8 +356,8 @@ std::size_t PieceEnd(std::u16string_view text, std::size_t start, std::size_t bo
     for (std::size_t i = limit; i > limit - SpaceWindow(bound); --i)
         if (text[i - 1] == u' ' || text[i - 1] == u'\t')
             return i;
-    const bool inPair = text[limit] >= 0xDC00 && text[limit] < 0xE000 && text[limit - 1] >= 0xD800 &&
-                        text[limit - 1] < 0xDC00;
+    const bool inPair =
+        text[limit] >= 0xDC00 && text[limit] < 0xE000 && text[limit - 1] >= 0xD800 && text[limit - 1] < 0xDC00;
     return inPair ? limit - 1 : limit;
 }
 
@@ -387,8 +387,7 @@ std::size_t SplitLongLines(char16_t* text, std::size_t size, std::vector<LineBre
     }
     if (splits.empty())
         return size;
-    merged.insert(merged.end(), breaks.begin() + static_cast<std::ptrdiff_t>(std::min(k, breaks.size())),
-                  breaks.end());
+    merged.insert(merged.end(), breaks.begin() + static_cast<std::ptrdiff_t>(std::min(k, breaks.size())), breaks.end());
     breaks = std::move(merged);
     // Last piece first, each moved once to where it ends up.
     std::size_t read = size;

@@ -478,8 +478,7 @@ TEST_P(SplitTest, longLinesShowInPieces) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SplitTest,
     ::testing::Values(
-        SplitCase{"atTheBoundStaysWhole", "abcdefgh", 8, u"abcdefgh"},
-        SplitCase{"emptyText", "", 4, u""},
+        SplitCase{"atTheBoundStaysWhole", "abcdefgh", 8, u"abcdefgh"}, SplitCase{"emptyText", "", 4, u""},
         SplitCase{"runSplitAtTheBound", "abcdefghij", 4, u"abcd|efgh|ij"},
         SplitCase{"oneOverTheBound", "abcde", 4, u"abcd|e"},
         // Bound 16 looks back 4 units for a space or tab and splits after it.
@@ -489,17 +488,27 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"spaceRightBeforeTheBound", "aaaaaaaaaaaaaaa bbbb", 16, u"aaaaaaaaaaaaaaa |bbbb"},
         SplitCase{"spaceTooFarBackIsIgnored", "aaaa bbbbbbbbbbbbbbbbbbbb", 16, u"aaaa bbbbbbbbbbb|bbbbbbbbb"},
         SplitCase{"spaceJustPastTheBoundIsIgnored", "aaaaaaaaaaaaaaaa bbbb", 16, u"aaaaaaaaaaaaaaaa| bbbb"},
-        SplitCase{"wordsAtRealBound",
-                  std::string(4000, 'a') + " " + std::string(200, 'b'),
-                  shown_text::kPieceBound,
+        SplitCase{"wordsAtRealBound", std::string(4000, 'a') + " " + std::string(200, 'b'), shown_text::kPieceBound,
                   std::u16string(4000, u'a') + u" |" + std::u16string(200, u'b')},
         // A surrogate pair (here an emoji, then a placeholder for a control) is never parted.
-        SplitCase{"pairAcrossTheBound", "abc\xF0\x9F\x98\x80" "d", 4, u"abc|\U0001F600d"},
-        SplitCase{"placeholderAcrossTheBound", "abc\x01" "d", 4, u"abc|\U000F0001d"},
-        SplitCase{"pairEndingAtTheBound", "ab\xF0\x9F\x98\x80" "cd", 4, u"ab\U0001F600|cd"},
+        SplitCase{"pairAcrossTheBound",
+                  "abc\xF0\x9F\x98\x80"
+                  "d",
+                  4, u"abc|\U0001F600d"},
+        SplitCase{"placeholderAcrossTheBound",
+                  "abc\x01"
+                  "d",
+                  4, u"abc|\U000F0001d"},
+        SplitCase{"pairEndingAtTheBound",
+                  "ab\xF0\x9F\x98\x80"
+                  "cd",
+                  4, u"ab\U0001F600|cd"},
         // A break is never inside a piece, CR LF included, and short lines stay as they are.
         SplitCase{"crLfAtTheBound", "abcd\r\nefgh", 4, u"abcd\nefgh"},
-        SplitCase{"crLfInWindows1252", "ab\xE9" "d\r\nefghi", 4, u"ab\u00E9d\nefgh|i"},
+        SplitCase{"crLfInWindows1252",
+                  "ab\xE9"
+                  "d\r\nefghi",
+                  4, u"ab\u00E9d\nefgh|i"},
         SplitCase{"eachLineOnItsOwn", "aaaaaaaaaa\nbb\rcccccc", 4, u"aaaa|aaaa|aa\nbb\ncccc|cc"},
         SplitCase{"emptyLinesStay", "\r\n\r\nabcdef\r\n", 4, u"\n\nabcd|ef\n"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -522,7 +531,8 @@ TEST(SplitRoundTrip, openThenSaveKeepsEveryByte) {
         {"encoded", encoded},
         {"emojiAcrossEveryBound", emoji},
         {"words", words},
-        {"crLfAroundTheBound", std::string(4095, 'x') + "\r\n" + std::string(4097, 'y') + "\r" + std::string(5000, 'z')},
+        {"crLfAroundTheBound",
+         std::string(4095, 'x') + "\r\n" + std::string(4097, 'y') + "\r" + std::string(5000, 'z')},
         {"controlsAsPlaceholders", std::string(5000, '\x01') + std::string(5000, '\x7F')},
         {"oneLineOfTheBound", std::string(shown_text::kPieceBound, 'q')},
     };
@@ -583,7 +593,8 @@ INSTANTIATE_TEST_SUITE_P(
         PieceEditCase{"erasingAMiddlePiece", "abcdefghijkl", Op::Erase, 5, 9, u"", u"abcd|ijkl", "abcdijkl", 5},
         PieceEditCase{"erasingAPieceBeforeABreak", "abcdef\r\nxy", Op::Erase, 5, 7, u"", u"abcd\nxy", "abcd\r\nxy", 4},
         PieceEditCase{"erasingAcrossASoftBreak", "abcdefgh", Op::Erase, 3, 6, u"", u"abcfgh", "abcfgh", 3},
-        PieceEditCase{"enterAtAPieceStart", "abcdefgh\nxy", Op::Enter, 5, 5, u"", u"abcd\nefgh\nxy", "abcd\nefgh\nxy", 5},
+        PieceEditCase{"enterAtAPieceStart", "abcdefgh\nxy", Op::Enter, 5, 5, u"", u"abcd\nefgh\nxy", "abcd\nefgh\nxy",
+                      5},
         PieceEditCase{"enterAtAPieceEnd", "abcdefgh\nxy", Op::Enter, 4, 4, u"", u"abcd\nefgh\nxy", "abcd\nefgh\nxy", 5},
         // Enter takes the first real break after it, past the soft ones, and on the last line
         // the first real one above it.
@@ -591,12 +602,13 @@ INSTANTIATE_TEST_SUITE_P(
                       "a\rbcdefghij\r", 2},
         PieceEditCase{"enterOnTheLastLineTakesTheBreakAbove", "x\nabcdefghij", Op::Enter, 13, 13, u"",
                       u"x\nabcd|efgh|i\nj", "x\nabcdefghi\nj", 14},
-        PieceEditCase{"enterAtTheStartOfTheLastPiece", "x\nabcdefghij", Op::Enter, 12, 12, u"",
-                      u"x\nabcd|efgh\nij", "x\nabcdefgh\nij", 12},
+        PieceEditCase{"enterAtTheStartOfTheLastPiece", "x\nabcdefghij", Op::Enter, 12, 12, u"", u"x\nabcd|efgh\nij",
+                      "x\nabcdefgh\nij", 12},
         PieceEditCase{"enterInTextOfOneLine", "abcdefgh", Op::Enter, 2, 2, u"", u"ab\ncd|efgh", "ab\r\ncdefgh", 3},
         // A piece grown past twice the bound is split again from its start; the cursor moves
         // past each split before it.
-        PieceEditCase{"typingPastTwiceTheBound", "abcdefg", Op::Type, 2, 2, u"12345", u"ab12|345c|d|efg", "ab12345cdefg", 8},
+        PieceEditCase{"typingPastTwiceTheBound", "abcdefg", Op::Type, 2, 2, u"12345", u"ab12|345c|d|efg",
+                      "ab12345cdefg", 8},
         PieceEditCase{"typingUpToTwiceTheBound", "abcdefg", Op::Type, 0, 0, u"1234", u"1234abcd|efg", "1234abcdefg", 4},
         PieceEditCase{"pastingALongLine", "ab", Op::Paste, 2, 2, u"cdefghijk", u"abcd|efgh|ijk", "abcdefghijk", 13},
         PieceEditCase{"pastingLinesSplitsOnlyTheLongOnes", "ab", Op::Paste, 1, 1, u"123456789\nx\r0123456789",
