@@ -52,13 +52,15 @@ struct Shown {
 // ---- Long lines ----
 
 // Qt lays out, shapes and keeps per-character arrays for a paragraph as a whole, and redoes much
-// of that for a caret blink or a keystroke anywhere in it: a line of megabytes (an encoded text
+// of that for a keystroke or a caret blink anywhere in it: a line of megabytes (an encoded text
 // has no breaks left) makes every keystroke take seconds. So a line longer than this many UTF-16
-// units shows in pieces separated by soft breaks, which hold no bytes. At 4096 a keystroke in a
-// piece of encoded text costs about 1 ms to lay out again and opening 8 MiB of it about what
-// opening 8 MiB of ordinary lines costs; at 16384 a keystroke takes several times longer, and
-// below 1024 the blocks themselves start to cost (bench/memo_bench.cpp, BM_PieceKeystroke).
-inline constexpr std::size_t kPieceBound = 4096;
+// units shows in pieces separated by soft breaks, which hold no bytes. A keystroke and a caret
+// blink in a piece cost about in proportion to its length (bench/memo_bench.cpp, BM_Piece*: in
+// 8 MiB of encoded text about 1.7 ms and 0.5 ms of CPU at 2048, 2.7 ms and 1 ms at 4096), while
+// opening such a text costs more once pieces are shorter than 2048 (121 ms at 1024 against
+// 90 ms at 2048 or more; 8 MiB of ordinary lines take 320 ms). So 2048: the shortest pieces that
+// still open as fast as long ones.
+inline constexpr std::size_t kPieceBound = 2048;
 // A piece an edit made longer than this many times the bound is split again.
 inline constexpr std::size_t kRegrowth = 2;
 

@@ -488,8 +488,9 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"spaceRightBeforeTheBound", "aaaaaaaaaaaaaaa bbbb", 16, u"aaaaaaaaaaaaaaa |bbbb"},
         SplitCase{"spaceTooFarBackIsIgnored", "aaaa bbbbbbbbbbbbbbbbbbbb", 16, u"aaaa bbbbbbbbbbb|bbbbbbbbb"},
         SplitCase{"spaceJustPastTheBoundIsIgnored", "aaaaaaaaaaaaaaaa bbbb", 16, u"aaaaaaaaaaaaaaaa| bbbb"},
-        SplitCase{"wordsAtRealBound", std::string(4000, 'a') + " " + std::string(200, 'b'), shown_text::kPieceBound,
-                  std::u16string(4000, u'a') + u" |" + std::u16string(200, u'b')},
+        SplitCase{"wordsAtRealBound", std::string(shown_text::kPieceBound - 100, 'a') + " " + std::string(200, 'b'),
+                  shown_text::kPieceBound,
+                  std::u16string(shown_text::kPieceBound - 100, u'a') + u" |" + std::u16string(200, u'b')},
         // A surrogate pair (here an emoji, then a placeholder for a control) is never parted.
         SplitCase{"pairAcrossTheBound",
                   "abc\xF0\x9F\x98\x80"
@@ -531,8 +532,8 @@ TEST(SplitRoundTrip, openThenSaveKeepsEveryByte) {
         {"encoded", encoded},
         {"emojiAcrossEveryBound", emoji},
         {"words", words},
-        {"crLfAroundTheBound",
-         std::string(4095, 'x') + "\r\n" + std::string(4097, 'y') + "\r" + std::string(5000, 'z')},
+        {"crLfAroundTheBound", std::string(shown_text::kPieceBound - 1, 'x') + "\r\n" +
+                                   std::string(shown_text::kPieceBound + 1, 'y') + "\r" + std::string(5000, 'z')},
         {"controlsAsPlaceholders", std::string(5000, '\x01') + std::string(5000, '\x7F')},
         {"oneLineOfTheBound", std::string(shown_text::kPieceBound, 'q')},
     };

@@ -823,8 +823,8 @@ private slots:
         QTest::newRow("encoded") << encoded;
         QTest::newRow("words") << QByteArray("palavra comum ").repeated(2000);
         QTest::newRow("utf-8 emoji") << QByteArray("a\xF0\x9F\x98\x80").repeated(5000);
-        QTest::newRow("crlf around the bound")
-            << QByteArray(4095, 'x') + "\r\n" + QByteArray(9000, 'y') + "\r" + QByteArray(10, 'z');
+        QTest::newRow("crlf around the bound") << QByteArray(shown_text::kPieceBound - 1, 'x') + "\r\n" +
+                                                      QByteArray(9000, 'y') + "\r" + QByteArray(10, 'z');
     }
 
     void longLine_showsInPiecesAndGivesBackEveryByte() {
