@@ -641,6 +641,9 @@ private slots:
         QTest::newRow("utf8") << QByteArray("a\xC3\xA7\xC3\xA3o\r\n").repeated(100);
         QTest::newRow("windows-1252") << QByteArray("a\xE7\xE3o\r\n").repeated(100);
         QTest::newRow("lone breaks") << QByteArray("ab\rcd\n").repeated(100);
+        // Soft breaks hold no bytes: they take none of the capacity.
+        QTest::newRow("one line in pieces") << QByteArray("palavra\xE7 ").repeated(1000);
+        QTest::newRow("lines in pieces") << (QByteArray("palavra ").repeated(600) + "\n").repeated(3);
     }
 
     void capacity_refusesTypingAndPastingPastIt() {
