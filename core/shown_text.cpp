@@ -352,6 +352,7 @@ std::size_t SpaceWindow(std::size_t bound) {
 }
 
 std::size_t PieceEnd(std::u16string_view text, std::size_t start, std::size_t bound) {
+    bound = std::max<std::size_t>(bound, 2);
     const std::size_t limit = start + bound;
     for (std::size_t i = limit; i > limit - SpaceWindow(bound); --i)
         if (text[i - 1] == u' ' || text[i - 1] == u'\t')
@@ -362,12 +363,14 @@ std::size_t PieceEnd(std::u16string_view text, std::size_t start, std::size_t bo
 }
 
 std::size_t SplitRoom(std::size_t size, std::size_t bound) {
+    bound = std::max<std::size_t>(bound, 2);
     // Every piece but a line's last is at least this long.
     const std::size_t shortest = std::max<std::size_t>(1, std::min(bound - SpaceWindow(bound), bound - 1));
     return size / shortest + 1;
 }
 
 std::size_t SplitLongLines(char16_t* text, std::size_t size, std::vector<LineBreak>& breaks, std::size_t bound) {
+    bound = std::max<std::size_t>(bound, 2); // a piece of one unit could not hold a surrogate pair
     const std::u16string_view all(text, size);
     std::vector<std::size_t> splits;
     std::vector<LineBreak> merged;

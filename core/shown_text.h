@@ -65,7 +65,7 @@ inline constexpr std::size_t kPieceBound = 2048;
 inline constexpr std::size_t kRegrowth = 2;
 
 // Where the piece of text starting at start ends, for a line that runs on longer than bound
-// (text.size() - start > bound, bound >= 2): after the last space or tab within the last
+// (text.size() - start > bound; a bound below 2 counts as 2): after the last space or tab within the last
 // SpaceWindow(bound) units up to the bound, so words stay whole; else at the bound, moved back
 // one unit rather than part a surrogate pair (and so a placeholder).
 std::size_t SpaceWindow(std::size_t bound);

@@ -259,7 +259,8 @@ bool Memo::Mend(int from, int to) {
         change();
         const int added = SplitPiece(cursor, b);
         to += added;
-        b = doc->findBlock(b.position() + b.length() - 1 + added);
+        for (int k = 0; k < added; ++k) // on to the last piece
+            b = b.next();
     }
 
     if (changed)

@@ -463,7 +463,7 @@ TEST_P(SplitTest, longLinesShowInPieces) {
     const SplitCase& c = GetParam();
     const shown_text::Shown s = shown_text::Show(c.bytes, c.bound);
     EXPECT_EQ(Pieces(s), c.pieces);
-    CheckPieces(s, c.bytes, c.bound);
+    CheckPieces(s, c.bytes, std::max<std::size_t>(2, c.bound));
     // Splitting in place needs no more room than promised.
     std::vector<LineBreak> breaks;
     const shown_text::View view = shown_text::ChooseView(c.bytes);
@@ -479,6 +479,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, SplitTest,
     ::testing::Values(
         SplitCase{"atTheBoundStaysWhole", "abcdefgh", 8, u"abcdefgh"}, SplitCase{"emptyText", "", 4, u""},
+        SplitCase{"boundOfOneActsAsTwo", "abcde", 1, u"ab|cd|e"}, SplitCase{"boundOfZeroActsAsTwo", "abc", 0, u"ab|c"},
         SplitCase{"runSplitAtTheBound", "abcdefghij", 4, u"abcd|efgh|ij"},
         SplitCase{"oneOverTheBound", "abcde", 4, u"abcd|e"},
         // Bound 16 looks back 4 units for a space or tab and splits after it.
