@@ -15,7 +15,8 @@
 //   block below;
 // - Windows-1252 otherwise: one character per byte (see ansi_text.h).
 // In both, CR LF, lone LF and lone CR each show as one line break ('\n' here, a new block in
-// the editor) whose kind is kept beside the text, so every byte comes back.
+// the editor) whose kind is kept beside the text, so every byte comes back. A long line also
+// shows in pieces, separated by soft breaks that hold no bytes (see kPieceBound).
 //
 // Qt's text document changes or hides some characters: U+2028 and U+2029 become line or
 // paragraph breaks, U+FDD0, U+FDD1 and U+FFFC mark frames and objects, a BOM (U+FEFF), a soft
@@ -65,9 +66,9 @@ inline constexpr std::size_t kPieceBound = 2048;
 inline constexpr std::size_t kRegrowth = 2;
 
 // Where the piece of text starting at start ends, for a line that runs on longer than bound
-// (text.size() - start > bound; a bound below 2 counts as 2): after the last space or tab within the last
-// SpaceWindow(bound) units up to the bound, so words stay whole; else at the bound, moved back
-// one unit rather than part a surrogate pair (and so a placeholder).
+// (text.size() - start > bound; a bound below 2 counts as 2): after the last space or tab within
+// the last SpaceWindow(bound) units up to the bound, so words stay whole; else at the bound, moved
+// back one unit rather than part a surrogate pair (and so a placeholder).
 std::size_t SpaceWindow(std::size_t bound);
 std::size_t PieceEnd(std::u16string_view text, std::size_t start, std::size_t bound);
 // The most soft breaks SplitLongLines adds to a text of size units.
