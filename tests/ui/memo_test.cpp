@@ -870,9 +870,9 @@ private slots:
         QTest::newRow("delete empties the last piece")
             << QByteArray("abcde") << 4 << 4 << int(Qt::Key_Delete) << none << "abcd|e"
             << "abcd" << QByteArray("abcd");
-        QTest::newRow("backspace empties the only piece before")
-            << QByteArray("abcdefgh") << 2 << 2 << int(Qt::Key_Backspace) << none << "abcd|efgh"
-            << "acd|efgh" << QByteArray("acdefgh");
+        QTest::newRow("backspace empties the last piece")
+            << QByteArray("abcde") << 6 << 6 << int(Qt::Key_Backspace) << none << "abcd|e"
+            << "abcd" << QByteArray("abcd");
         QTest::newRow("ctrl+backspace at a piece start takes the word before")
             << QByteArray("ab cdefg") << 5 << 5 << int(Qt::Key_Backspace) << ctrl << "ab c|defg"
             << "ab |defg" << QByteArray("ab defg");
