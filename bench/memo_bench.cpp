@@ -1,7 +1,9 @@
 // The editor's SetText and Text on a 32 MiB text, each beside a plain QPlainTextEdit doing the same
 // with the text already in Qt's form: keeping every byte and break should cost little more. And
 // choosing the view of a 64 MiB UTF-8 text beside opening it (loading the file and setting the
-// editor's text, the choice included) and beside loading the file alone.
+// editor's text, the choice included) and beside loading the file alone. And, for the length of
+// the pieces a long line shows in, what a keystroke, a caret blink and opening cost in an 8 MiB
+// encoded text (one line, any byte), beside 8 MiB of ordinary lines.
 #include "memo.h"
 
 #include "ansi_text.h"
@@ -9,6 +11,7 @@
 #include "shown_text.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <benchmark/benchmark.h>
 
@@ -250,6 +253,87 @@ void BM_MemoOpen64(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Folder().Text().size()));
 }
+
+// ---- Pieces of a long line ----
+
+constexpr std::size_t kPieceTextSize = std::size_t{8} << 20;
+
+// Two 8 MiB texts differing in their first byte, so that each SetText changes the text: the first
+// 8 MiB of ordinary CR LF lines, or those lines encoded with password 77 (each byte shifted by 77:
+// no breaks left, and spaces only where a rare byte was).
+const std::array<std::string, 2>& PieceTexts(bool encoded) {
+    static std::map<bool, std::array<std::string, 2>> cache;
+    auto it = cache.find(encoded);
+    if (it != cache.end())
+        return it->second;
+    std::string text = TextsFor(Breaks::CrLf).bytes[0].substr(0, kPieceTextSize);
+    if (encoded)
+        for (char& c : text)
+            c = static_cast<char>(static_cast<unsigned char>(c) + 77);
+    std::array<std::string, 2> texts{text, text};
+    texts[1][0] = static_cast<char>(texts[1][0] ^ 1);
+    return cache.emplace(encoded, std::move(texts)).first->second;
+}
+
+// state.range(0) is the piece bound; 0 stands for 8 MiB of ordinary lines at the real bound.
+void ShowPieces(benchmark::State& state, Memo& memo) {
+    const bool lines = state.range(0) == 0;
+    memo.SetPieceBound(lines ? shown_text::kPieceBound : static_cast<std::size_t>(state.range(0)));
+    Show(memo);
+    memo.SetText(PieceTexts(!lines)[0]);
+    QTextCursor cursor = memo.textCursor();
+    cursor.setPosition(memo.document()->characterCount() / 2);
+    memo.setTextCursor(cursor);
+    memo.centerCursor();
+    QApplication::processEvents();
+}
+
+// Opening: the text set, laid out where it shows and painted.
+void BM_PieceOpen(benchmark::State& state) {
+    const auto& texts = PieceTexts(state.range(0) != 0);
+    Memo memo;
+    ShowPieces(state, memo);
+    std::size_t i = 1;
+    for (auto _ : state) {
+        memo.SetText(texts[i++ % 2]);
+        QApplication::processEvents();
+        memo.viewport()->repaint();
+    }
+}
+
+// One keystroke in the middle of the text, handled and painted: typing a letter and Backspace in
+// turn, so the text keeps its size.
+void BM_PieceKeystroke(benchmark::State& state) {
+    Memo memo;
+    ShowPieces(state, memo);
+    bool type = true;
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, type ? Qt::Key_A : Qt::Key_Backspace, Qt::NoModifier,
+                        type ? QStringLiteral("a") : QString());
+        QApplication::sendEvent(&memo, &press);
+        memo.viewport()->repaint();
+        type = !type;
+    }
+}
+
+// A caret blink: the caret's rectangle painted again.
+void BM_PieceCaretBlink(benchmark::State& state) {
+    Memo memo;
+    ShowPieces(state, memo);
+    for (auto _ : state)
+        memo.viewport()->repaint(memo.cursorRect().adjusted(-2, -2, 2, 2));
+}
+
+void PieceBounds(benchmark::internal::Benchmark* b) {
+    b->Arg(0);
+    for (int bound : {1024, 2048, 4096, 8192, 16384, 32768})
+        b->Arg(bound);
+    b->Unit(benchmark::kMillisecond)->MinTime(0.5);
+}
+
+BENCHMARK(BM_PieceKeystroke)->Apply(PieceBounds);
+BENCHMARK(BM_PieceCaretBlink)->Apply(PieceBounds);
+BENCHMARK(BM_PieceOpen)->Apply(PieceBounds);
 
 constexpr double kMinSeconds = 3.0;
 

@@ -65,6 +65,8 @@ std::string_view BreakBytes(LineBreak b) {
         return "\n";
     case LineBreak::Cr:
         return "\r";
+    case LineBreak::Soft:
+        return {};
     case LineBreak::CrLf:
         break;
     }

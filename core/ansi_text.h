@@ -11,7 +11,9 @@
 // and every byte comes back.
 namespace ansi {
 
-enum class LineBreak : unsigned char { CrLf, Lf, Cr };
+// Soft is a split the editor makes in a long line to keep each of its pieces short: it holds no
+// bytes, and the text reads the same with or without it.
+enum class LineBreak : unsigned char { CrLf, Lf, Cr, Soft };
 
 char16_t ToUnicode(unsigned char byte);
 bool IsMappable(char16_t c);

@@ -2,7 +2,9 @@
 
 #include "shown_text.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -48,6 +50,10 @@ void SaveFile(const std::string& fileName, std::string_view bytes);
 // break). It follows the same rules as the editor, so tests can check the editor against it.
 class Document {
 public:
+    // Lines longer than pieceBound show in pieces (see shown_text::kPieceBound).
+    explicit Document(std::size_t pieceBound = shown_text::kPieceBound)
+        : bound_(std::max<std::size_t>(2, pieceBound)) {}
+
     std::string Read() const;
     // False when s equals the text, which is then left alone. Otherwise the view follows the bytes.
     bool Replace(std::string_view s);
@@ -65,6 +71,10 @@ public:
     std::size_t Erase(std::size_t from, std::size_t to) { return Type(from, to, {}, false); }
     // Enter over [from, to).
     std::size_t Enter(std::size_t from, std::size_t to);
+    // Whether the '\n' at shown position at is a soft break.
+    bool SoftAt(std::size_t at) const;
+    // Whether the last edit removed an empty piece, split a long one or mended a seam.
+    bool Mended() const { return mended_; }
 
     friend bool operator==(const Document& a, const Document& b) {
         return a.shown_.view == b.shown_.view && a.shown_.text == b.shown_.text && a.shown_.breaks == b.shown_.breaks;
@@ -72,8 +82,13 @@ public:
 
 private:
     std::size_t Edit(std::size_t from, std::size_t to, const shown_text::Typed& inserted);
+    std::size_t BreaksBefore(std::size_t at) const;
+    // The break of the '\n' at, or nothing where at is outside the text.
+    std::optional<shown_text::LineBreak> BreakAt(std::size_t at) const;
 
+    std::size_t bound_;
     shown_text::Shown shown_;
+    bool mended_ = false;
 };
 
 } // namespace editor_text

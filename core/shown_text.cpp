@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <sys/mman.h>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -332,16 +333,94 @@ std::size_t ShowInto(View view, std::string_view bytes, char16_t* out, std::vect
     return view == View::Utf8 ? ShowUtf8(bytes, out, breaks) : ansi::ToDisplay(bytes, out, breaks);
 }
 
-Shown Show(View view, std::string_view bytes) {
+Shown Show(View view, std::string_view bytes, std::size_t bound) {
     Shown s;
     s.view = view;
-    s.text.resize(RoomFor(view, bytes.size()));
-    s.text.resize(ShowInto(view, bytes, s.text.data(), s.breaks));
+    const std::size_t room = RoomFor(view, bytes.size());
+    s.text.resize(room + SplitRoom(room, bound));
+    const std::size_t size = ShowInto(view, bytes, s.text.data(), s.breaks);
+    s.text.resize(SplitLongLines(s.text.data(), size, s.breaks, bound));
     return s;
 }
 
-Shown Show(std::string_view bytes) {
-    return Show(ChooseView(bytes), bytes);
+Shown Show(std::string_view bytes, std::size_t bound) {
+    return Show(ChooseView(bytes), bytes, bound);
+}
+
+std::size_t SpaceWindow(std::size_t bound) {
+    return std::min<std::size_t>(256, bound / 4);
+}
+
+std::size_t PieceEnd(std::u16string_view text, std::size_t start, std::size_t bound) {
+    bound = std::max<std::size_t>(bound, 2);
+    const std::size_t limit = start + bound;
+    for (std::size_t i = limit; i > limit - SpaceWindow(bound); --i)
+        if (text[i - 1] == u' ' || text[i - 1] == u'\t')
+            return i;
+    const bool inPair =
+        text[limit] >= 0xDC00 && text[limit] < 0xE000 && text[limit - 1] >= 0xD800 && text[limit - 1] < 0xDC00;
+    return inPair ? limit - 1 : limit;
+}
+
+std::size_t SplitRoom(std::size_t size, std::size_t bound) {
+    bound = std::max<std::size_t>(bound, 2);
+    // Every piece but a line's last is at least this long.
+    const std::size_t shortest = std::max<std::size_t>(1, std::min(bound - SpaceWindow(bound), bound - 1));
+    return size / shortest + 1;
+}
+
+std::size_t SplitLongLines(char16_t* text, std::size_t size, std::vector<LineBreak>& breaks, std::size_t bound) {
+    bound = std::max<std::size_t>(bound, 2); // a piece of one unit could not hold a surrogate pair
+    const std::u16string_view all(text, size);
+    std::vector<std::size_t> splits;
+    std::vector<LineBreak> merged;
+    std::size_t k = 0;
+    for (std::size_t start = 0;;) {
+        const std::size_t stop = std::min(all.find(u'\n', start), size);
+        while (stop - start > bound) {
+            start = PieceEnd(all.substr(0, stop), start, bound);
+            splits.push_back(start);
+            merged.push_back(LineBreak::Soft);
+        }
+        if (stop == size)
+            break;
+        merged.push_back(k < breaks.size() ? breaks[k] : LineBreak::CrLf);
+        ++k;
+        start = stop + 1;
+    }
+    if (splits.empty())
+        return size;
+    merged.insert(merged.end(), breaks.begin() + static_cast<std::ptrdiff_t>(std::min(k, breaks.size())), breaks.end());
+    breaks = std::move(merged);
+    // Last piece first, each moved once to where it ends up.
+    std::size_t read = size;
+    std::size_t write = size + splits.size();
+    for (auto it = splits.rbegin(); it != splits.rend(); ++it) {
+        const std::size_t length = read - *it;
+        write -= length;
+        std::memmove(text + write, text + *it, length * sizeof(char16_t));
+        text[--write] = u'\n';
+        read = *it;
+    }
+    return size + splits.size();
+}
+
+Shown Unsplit(const Shown& shown) {
+    Shown out;
+    out.view = shown.view;
+    out.text.reserve(shown.text.size());
+    std::size_t k = 0;
+    for (const char16_t c : shown.text) {
+        if (c == u'\n') {
+            const LineBreak b = k < shown.breaks.size() ? shown.breaks[k] : LineBreak::CrLf;
+            ++k;
+            if (b == LineBreak::Soft)
+                continue;
+            out.breaks.push_back(b);
+        }
+        out.text += c;
+    }
+    return out;
 }
 
 std::string Bytes(View view, std::u16string_view text, std::span<const LineBreak> breaks) {
@@ -391,7 +470,12 @@ LineBreak EnterBreak(std::optional<LineBreak> endingTheLine, std::optional<LineB
     return endingTheLine.value_or(aboveTheLine.value_or(LineBreak::CrLf));
 }
 
-Seam SeamBetween(LineBreak earlier, bool earlierInserted, LineBreak later, bool laterInserted) {
+Seam SeamBetween(std::optional<LineBreak> earlier, bool earlierInserted, std::optional<LineBreak> later,
+                 bool laterInserted) {
+    if (later == LineBreak::Soft)
+        return Seam::DropLater;
+    if (earlier == LineBreak::Soft)
+        return Seam::DropEarlier;
     if (earlier != LineBreak::Cr || later != LineBreak::Lf)
         return Seam::Keep;
     if (laterInserted)

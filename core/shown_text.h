@@ -15,7 +15,8 @@
 //   block below;
 // - Windows-1252 otherwise: one character per byte (see ansi_text.h).
 // In both, CR LF, lone LF and lone CR each show as one line break ('\n' here, a new block in
-// the editor) whose kind is kept beside the text, so every byte comes back.
+// the editor) whose kind is kept beside the text, so every byte comes back. A long line also
+// shows in pieces, separated by soft breaks that hold no bytes (see kPieceBound).
 //
 // Qt's text document changes or hides some characters: U+2028 and U+2029 become line or
 // paragraph breaks, U+FDD0, U+FDD1 and U+FFFC mark frames and objects, a BOM (U+FEFF), a soft
@@ -49,13 +50,44 @@ struct Shown {
     std::vector<LineBreak> breaks; // breaks[i] ends line i; the last line has none
 };
 
+// ---- Long lines ----
+
+// Qt lays out, shapes and keeps per-character arrays for a paragraph as a whole, and redoes much
+// of that for a keystroke or a caret blink anywhere in it: a line of megabytes (an encoded text
+// has no breaks left) makes every keystroke take seconds. So a line longer than this many UTF-16
+// units shows in pieces separated by soft breaks, which hold no bytes. A keystroke and a caret
+// blink in a piece cost about in proportion to its length (bench/memo_bench.cpp, BM_Piece*: in
+// 8 MiB of encoded text about 1.7 ms and 0.5 ms of CPU at 2048, 2.7 ms and 1 ms at 4096), while
+// opening such a text costs more once pieces are shorter than 2048 (121 ms at 1024 against
+// 90 ms at 2048 or more; 8 MiB of ordinary lines take 320 ms). So 2048: the shortest pieces that
+// still open as fast as long ones.
+inline constexpr std::size_t kPieceBound = 2048;
+// A piece an edit made longer than this many times the bound is split again.
+inline constexpr std::size_t kRegrowth = 2;
+
+// Where the piece of text starting at start ends, for a line that runs on longer than bound
+// (text.size() - start > bound; a bound below 2 counts as 2): after the last space or tab within
+// the last SpaceWindow(bound) units up to the bound, so words stay whole; else at the bound, moved
+// back one unit rather than part a surrogate pair (and so a placeholder).
+std::size_t SpaceWindow(std::size_t bound);
+std::size_t PieceEnd(std::u16string_view text, std::size_t start, std::size_t bound);
+// The most soft breaks SplitLongLines adds to a text of size units.
+std::size_t SplitRoom(std::size_t size, std::size_t bound);
+// Splits every line of text[0, size) longer than bound into pieces of at most bound units,
+// in place (text has room for size + SplitRoom(size, bound) units), inserting Soft into breaks.
+// Returns the new size. A soft break already there ends a line like any other.
+std::size_t SplitLongLines(char16_t* text, std::size_t size, std::vector<LineBreak>& breaks, std::size_t bound);
+// The text without its soft breaks.
+Shown Unsplit(const Shown& shown);
+
 // Room in UTF-16 units that ShowInto needs for size bytes in view.
 std::size_t RoomFor(View view, std::size_t size);
 // Writes the shown text of bytes into out and appends each break's kind. For the UTF-8 view the
 // bytes must be such that ChooseView gives UTF-8. Returns the count of UTF-16 units written.
 std::size_t ShowInto(View view, std::string_view bytes, char16_t* out, std::vector<LineBreak>& breaks);
-Shown Show(std::string_view bytes);
-Shown Show(View view, std::string_view bytes);
+// Show splits lines longer than bound (see kPieceBound); ShowInto does not.
+Shown Show(std::string_view bytes, std::size_t bound = kPieceBound);
+Shown Show(View view, std::string_view bytes, std::size_t bound = kPieceBound);
 
 // The bytes of a shown text: '\n' or U+2029 (Qt's paragraph separator) is the next break in
 // breaks (CR LF once they run out); in the UTF-8 view a placeholder is its character's bytes and
@@ -76,7 +108,7 @@ std::size_t MostBytes(View view, std::size_t size);
 // ---- Line-break rules ----
 
 // The break Enter inserts: the one ending the line it splits, on the last line the one above it,
-// CR LF in a text of one line.
+// CR LF in a text of one line. Soft breaks do not count: give the nearest real ones.
 LineBreak EnterBreak(std::optional<LineBreak> endingTheLine, std::optional<LineBreak> aboveTheLine);
 
 // Two breaks with nothing between them, after an edit. Their bytes stand next to each other, so a
@@ -86,7 +118,13 @@ enum class Seam : unsigned char {
     LaterIsCrLf,   // the later break was inserted: write it as CR LF
     EarlierIsCrLf, // the earlier break was inserted: write it as CR LF
     Join,          // a deletion brought them together: show the one CR LF the bytes hold
+    DropEarlier,   // an empty piece: remove it with the soft break before it
+    DropLater,     // an empty piece: remove it with the soft break after it
 };
-Seam SeamBetween(LineBreak earlier, bool earlierInserted, LineBreak later, bool laterInserted);
+// An empty line with a soft break on either side is an empty piece, which the bytes do not hold;
+// so is one at the start of the text with a soft break after it (no earlier break) or at its end
+// with one before it (no later break).
+Seam SeamBetween(std::optional<LineBreak> earlier, bool earlierInserted, std::optional<LineBreak> later,
+                 bool laterInserted);
 
 } // namespace shown_text

@@ -40,6 +40,8 @@ LineBreak ToBreak(const QVariant& kind, LineBreak otherwise) {
         return LineBreak::Lf;
     case static_cast<int>(LineBreak::Cr):
         return LineBreak::Cr;
+    case static_cast<int>(LineBreak::Soft):
+        return LineBreak::Soft;
     default:
         return LineBreak::CrLf;
     }
@@ -47,27 +49,6 @@ LineBreak ToBreak(const QVariant& kind, LineBreak otherwise) {
 
 // From this size on, replacing the whole text takes long enough to show the wait cursor.
 constexpr std::size_t kLargeText = std::size_t{1} << 20;
-
-// Qt looks ahead for a word boundary before it wraps a line anywhere, which makes laying out a
-// line quadratic in its longest run without one. An encoded text is often one long line of such
-// a run, so past this length the editor wraps anywhere instead.
-constexpr std::size_t kLongestWord = 1024;
-
-template <typename Char> bool HasLongWord(const Char* text, std::size_t size) {
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const auto c = text[i];
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
-            run = 0;
-        else if (++run > kLongestWord)
-            return true;
-    }
-    return false;
-}
-
-QTextOption::WrapMode WrapFor(bool longWord) {
-    return longWord ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
-}
 
 std::u16string_view Utf16(QStringView s) {
     return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())};
@@ -105,11 +86,10 @@ public:
         if (!group_.isNull())
             group_.endEditBlock();
         memo_.scope_ = nullptr;
-        if (mend_ && from_ >= 0)
-            memo_.Mend(from_, to_);
-        // Qt would merge the next typed character into this step only when no break needed
+        const bool mended = mend_ && from_ >= 0 && memo_.Mend(from_, to_);
+        // Qt would merge the next typed character into this step only when nothing needed
         // mending; clearing the modified mark makes it a step of its own either way.
-        if (!group_.isNull() && from_ >= 0)
+        if ((!group_.isNull() && from_ >= 0) || mended)
             memo_.document()->setModified(false);
     }
     EditScope(const EditScope&) = delete;
@@ -134,10 +114,14 @@ private:
 Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
     setTabChangesFocus(false);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    setWordWrapMode(WrapFor(false));
+    // Soft breaks keep every line short, so wrapping at word boundaries never meets a run long
+    // enough to make Qt's search for one slow.
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
+        if (mending_)
+            return; // a soft break holds no bytes, and a mended seam never adds one
         if (scope_)
             scope_->Changed(position, added);
         else if (removed != added)
@@ -165,12 +149,13 @@ QTextBlockFormat Memo::WithBreaks(QTextBlockFormat format, LineBreak before, Lin
     return format;
 }
 
-void Memo::Mend(int from, int to) {
+bool Memo::Mend(int from, int to) {
     QTextDocument* doc = document();
     const QTextBlock first = doc->findBlock(from);
     const QTextBlock last = doc->findBlock(std::max(from, to));
     if (!first.isValid() || !last.isValid())
-        return;
+        return false;
+    mending_ = true;
 
     // The touched lines, and the breaks around and between them: breaks[i] comes before
     // lines[i], breaks[i + 1] after it. The line before the edit is untouched, and its record of
@@ -184,30 +169,6 @@ void Memo::Mend(int from, int to) {
         breaks.push_back(b.next().isValid() ? BreakBefore(b.next()) : BreakAfter(b));
         if (b == last)
             break;
-    }
-
-    // A line left empty between two breaks: their bytes now stand side by side.
-    const auto inserted = [from, to](int at) { return at >= from && at < to; };
-    std::vector<int> joins;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const QTextBlock& b = lines[i];
-        if (b.length() != 1 || !b.previous().isValid() || !b.next().isValid())
-            continue;
-        const int separator = b.position(); // the empty line's own break; the one before ends at position - 1
-        switch (shown_text::SeamBetween(breaks[i], inserted(separator - 1), breaks[i + 1], inserted(separator))) {
-        case shown_text::Seam::Keep:
-            break;
-        case shown_text::Seam::LaterIsCrLf:
-            breaks[i + 1] = LineBreak::CrLf;
-            break;
-        case shown_text::Seam::EarlierIsCrLf:
-            breaks[i] = LineBreak::CrLf;
-            break;
-        case shown_text::Seam::Join:
-            breaks[i] = LineBreak::CrLf;
-            joins.push_back(separator);
-            break;
-        }
     }
 
     struct Record {
@@ -225,27 +186,125 @@ void Memo::Mend(int from, int to) {
         want(lines[i], breaks[i], breaks[i + 1]);
     if (last.next().isValid())
         want(last.next(), breaks.back(), BreakAfter(last.next()));
-    if (records.empty() && joins.empty())
-        return;
 
     QTextCursor cursor(doc);
-    // Part of the edit just made, so that undo and redo take it along.
-    cursor.joinPreviousEditBlock();
+    bool changed = false;
+    const auto change = [&] {
+        // Part of the edit just made, so that undo and redo take it along.
+        if (!changed)
+            cursor.joinPreviousEditBlock();
+        changed = true;
+    };
     for (const Record& r : records) {
+        change();
         cursor.setPosition(r.block.position());
         cursor.setBlockFormat(WithBreaks(r.block.blockFormat(), r.before, r.after));
     }
-    // The bytes now hold one CR LF where two breaks were shown: remove the empty line between
-    // them, and give the line that follows it the CR LF before it. Last first, so positions hold.
-    for (auto it = joins.rbegin(); it != joins.rend(); ++it) {
-        const QTextBlock next = doc->findBlock(*it).next();
-        const LineBreak after = next.next().isValid() ? BreakBefore(next.next()) : BreakAfter(next);
-        cursor.setPosition(*it);
-        cursor.deleteChar();
-        const QTextBlock joined = doc->findBlock(*it);
-        cursor.setBlockFormat(WithBreaks(joined.blockFormat(), LineBreak::CrLf, after));
+
+    // Empty lines the edit made, lowest first, one at a time: each may remove a line the next
+    // would see. Their breaks now stand side by side.
+    const auto inserted = [&from, &to](int at) { return at >= from && at < to; };
+    const auto removeBreak = [&](int at) {
+        RemoveBreak(cursor, at);
+        if (at < from)
+            --from;
+        if (at < to)
+            --to;
+    };
+    for (bool again = true; again;) {
+        again = false;
+        for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() <= to; b = b.next()) {
+            const bool hasBefore = b.previous().isValid();
+            const bool hasAfter = b.next().isValid();
+            if (b.length() != 1 || (!hasBefore && !hasAfter))
+                continue;
+            const int at = b.position(); // the empty line's own break; the one before ends at at - 1
+            const shown_text::Seam seam = shown_text::SeamBetween(
+                hasBefore ? std::optional(BreakBefore(b)) : std::nullopt, hasBefore && inserted(at - 1),
+                hasAfter ? std::optional(BreakAfter(b)) : std::nullopt, inserted(at));
+            if (seam == shown_text::Seam::Keep)
+                continue;
+            change();
+            again = true;
+            switch (seam) {
+            case shown_text::Seam::Keep:
+                break;
+            case shown_text::Seam::LaterIsCrLf:
+                SetBreakAfter(cursor, b, LineBreak::CrLf);
+                break;
+            case shown_text::Seam::EarlierIsCrLf:
+                SetBreakAfter(cursor, b.previous(), LineBreak::CrLf);
+                break;
+            case shown_text::Seam::Join:
+                // The bytes hold one CR LF where two breaks were shown.
+                SetBreakAfter(cursor, b.previous(), LineBreak::CrLf);
+                removeBreak(at);
+                break;
+            case shown_text::Seam::DropEarlier:
+                removeBreak(at - 1);
+                break;
+            case shown_text::Seam::DropLater:
+                removeBreak(at);
+                break;
+            }
+            break;
+        }
     }
-    cursor.endEditBlock();
+
+    // A touched line that grew past the regrowth limit, by typing or pasting.
+    const auto limit = static_cast<int>(shown_text::kRegrowth * pieceBound_);
+    for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() <= to; b = b.next()) {
+        if (b.length() - 1 <= limit)
+            continue;
+        change();
+        const int added = SplitPiece(cursor, b);
+        to += added;
+        for (int k = 0; k < added; ++k) // on to the last piece
+            b = b.next();
+    }
+
+    if (changed)
+        cursor.endEditBlock();
+    mending_ = false;
+    return changed;
+}
+
+void Memo::SetBreakAfter(QTextCursor& cursor, const QTextBlock& block, LineBreak kind) const {
+    const QTextBlock next = block.next();
+    cursor.setPosition(block.position());
+    cursor.setBlockFormat(WithBreaks(block.blockFormat(), BreakBefore(block), kind));
+    cursor.setPosition(next.position());
+    cursor.setBlockFormat(WithBreaks(next.blockFormat(), kind, BreakAfter(next)));
+}
+
+void Memo::RemoveBreak(QTextCursor& cursor, int at) const {
+    const QTextBlock earlier = document()->findBlock(at);
+    const LineBreak before = BreakBefore(earlier);
+    const LineBreak after = BreakAfter(earlier.next());
+    cursor.setPosition(at);
+    cursor.deleteChar();
+    cursor.setBlockFormat(WithBreaks(cursor.blockFormat(), before, after));
+}
+
+int Memo::SplitPiece(QTextCursor& cursor, const QTextBlock& block) const {
+    const QString text = block.text();
+    std::vector<std::size_t> ends;
+    for (std::size_t start = 0; static_cast<std::size_t>(text.size()) - start > pieceBound_;) {
+        start = shown_text::PieceEnd(Utf16(text), start, pieceBound_);
+        ends.push_back(start);
+    }
+    const int at = block.position();
+    const LineBreak before = BreakBefore(block);
+    const LineBreak after = BreakAfter(block);
+    const QTextBlockFormat format = block.blockFormat();
+    // Last first, so that the positions before each split hold.
+    for (auto it = ends.rbegin(); it != ends.rend(); ++it) {
+        cursor.setPosition(at + static_cast<int>(*it));
+        cursor.insertBlock(WithBreaks(format, LineBreak::Soft, it == ends.rbegin() ? after : LineBreak::Soft));
+    }
+    cursor.setPosition(at);
+    cursor.setBlockFormat(WithBreaks(format, before, LineBreak::Soft));
+    return static_cast<int>(ends.size());
 }
 
 std::vector<LineBreak> Memo::Breaks() const {
@@ -283,50 +342,69 @@ std::string Memo::Text() const {
 
 bool Memo::Holds(const QString& shown, const std::vector<LineBreak>& breaks) const {
     const QTextDocument* doc = document();
-    if (doc->characterCount() - 1 != shown.size() || static_cast<std::size_t>(doc->blockCount()) != breaks.size() + 1)
-        return false;
-    // The document separates its lines with U+2029 where shown has '\n'.
-    const auto same = [](QChar held, QChar s) {
-        return held == s || (held == QChar::ParagraphSeparator && s == u'\n');
-    };
-    // A few characters first: a changed text, such as an encoded one, mostly differs everywhere.
-    const qsizetype samples = std::min<qsizetype>(shown.size(), 64);
-    for (qsizetype i = 0; i < samples; ++i) {
-        const qsizetype at = i * shown.size() / samples;
-        if (!same(doc->characterAt(static_cast<int>(at)), shown[at]))
+    // The document separates its lines with U+2029 where shown has '\n'. A few characters first,
+    // up to the first break in either: a changed text, such as an encoded one, mostly differs at once.
+    const int probe = std::min({static_cast<int>(shown.size()), doc->characterCount() - 1, 64});
+    for (int i = 0; i < probe; ++i) {
+        const QChar held = doc->characterAt(i);
+        if (held == QChar::ParagraphSeparator || shown[i] == u'\n')
+            break;
+        if (held != shown[i])
             return false;
     }
+    // Then all of it, soft breaks aside: they may stand elsewhere after edits.
     const QString held = doc->toRawText();
-    return std::equal(held.begin(), held.end(), shown.begin(), same) && Breaks() == breaks;
+    const std::vector<LineBreak> heldBreaks = Breaks();
+    qsizetype i = 0;
+    qsizetype j = 0;
+    std::size_t hk = 0;
+    std::size_t sk = 0;
+    const auto soft = [](const std::vector<LineBreak>& kinds, std::size_t k) {
+        return k < kinds.size() && kinds[k] == LineBreak::Soft;
+    };
+    for (;;) {
+        for (; i < held.size() && held[i] == QChar::ParagraphSeparator && soft(heldBreaks, hk); ++i)
+            ++hk;
+        for (; j < shown.size() && shown[j] == u'\n' && soft(breaks, sk); ++j)
+            ++sk;
+        if (i == held.size() || j == shown.size())
+            return i == held.size() && j == shown.size();
+        const bool heldBreak = held[i] == QChar::ParagraphSeparator;
+        if (heldBreak != (shown[j] == u'\n'))
+            return false;
+        if (heldBreak ? hk >= heldBreaks.size() || sk >= breaks.size() || heldBreaks[hk++] != breaks[sk++]
+                      : held[i] != shown[j])
+            return false;
+        ++i;
+        ++j;
+    }
 }
 
 bool Memo::SetText(std::string_view bytes) {
     const WaitCursor wait(bytes.size() > kLargeText);
     const shown_text::View view = shown_text::ChooseView(bytes);
-    QString shown(static_cast<qsizetype>(shown_text::RoomFor(view, bytes.size())), Qt::Uninitialized);
+    const std::size_t room = shown_text::RoomFor(view, bytes.size());
+    QString shown(static_cast<qsizetype>(room + shown_text::SplitRoom(room, pieceBound_)), Qt::Uninitialized);
     std::vector<LineBreak> breaks;
-    shown.resize(
-        static_cast<qsizetype>(shown_text::ShowInto(view, bytes, reinterpret_cast<char16_t*>(shown.data()), breaks)));
-    // Equal bytes change nothing, also when they would be shown in the other view today. Every two
-    // UTF-16 units held stand for one byte at least, so only a text of a near size can be equal.
+    auto* units16 = reinterpret_cast<char16_t*>(shown.data());
+    const std::size_t size = shown_text::ShowInto(view, bytes, units16, breaks);
+    shown.resize(static_cast<qsizetype>(shown_text::SplitLongLines(units16, size, breaks, pieceBound_)));
+    // Equal bytes change nothing, also when they would be shown in the other view today. Every four
+    // UTF-16 units held (a placeholder and a soft break after it) stand for one byte at least, so
+    // only a text of a near size can be equal.
     const auto units = static_cast<std::size_t>(document()->characterCount() - 1);
-    const bool maybeEqual = bytes.size() >= units / 2 && (!mostBytes_ || bytes.size() <= *mostBytes_);
+    const bool maybeEqual = bytes.size() >= units / 4 && (!mostBytes_ || bytes.size() <= *mostBytes_);
     if (view == view_ ? Holds(shown, breaks) : maybeEqual && bytes == Text())
         return false;
 
     view_ = view;
     // Only the lines whose break differs from the most common one get a format of their own.
-    std::array<std::size_t, 3> counts{};
+    std::array<std::size_t, 4> counts{};
     for (LineBreak b : breaks)
         ++counts[static_cast<std::size_t>(b)];
     defaultBreak_ = static_cast<LineBreak>(std::max_element(counts.begin(), counts.end()) - counts.begin());
 
-    // Switch to wrapping anywhere before a long word is laid out, and back only once it is gone.
-    const QTextOption::WrapMode wrap = WrapFor(HasLongWord(bytes.data(), bytes.size()));
-    if (wrap == QTextOption::WrapAnywhere)
-        setWordWrapMode(wrap);
     setPlainText(shown);
-    setWordWrapMode(wrap);
     mostBytes_ = bytes.size();
     if (counts[static_cast<std::size_t>(defaultBreak_)] == breaks.size())
         return true;
@@ -360,7 +438,6 @@ bool Memo::SetText(std::string_view bytes) {
 
 void Memo::Clear() {
     clear();
-    setWordWrapMode(WrapFor(false));
     view_ = shown_text::View::Utf8;
     defaultBreak_ = LineBreak::CrLf;
     mostBytes_ = 0;
@@ -370,13 +447,19 @@ shown_text::Typed Memo::Selection() const {
     const QTextCursor cursor = textCursor();
     shown_text::Typed selection;
     const QString selected = cursor.selectedText(); // a U+2029 for each break
-    selection.text.assign(Utf16(selected));
+    selection.text.reserve(static_cast<std::size_t>(selected.size()));
     QTextBlock block = document()->findBlock(cursor.selectionStart());
-    for (char16_t& c : selection.text) {
-        if (c == QChar::ParagraphSeparator) {
-            c = u'\n';
-            block = block.next();
-            selection.breaks.push_back(BreakBefore(block));
+    for (const char16_t c : Utf16(selected)) {
+        if (c != QChar::ParagraphSeparator) {
+            selection.text += c;
+            continue;
+        }
+        block = block.next();
+        const LineBreak kind = BreakBefore(block);
+        // A soft break is not part of the text.
+        if (kind != LineBreak::Soft) {
+            selection.text += u'\n';
+            selection.breaks.push_back(kind);
         }
     }
     return selection;
@@ -411,12 +494,15 @@ void Memo::PressEnter() {
     const QTextDocument* doc = document();
     const QTextBlock first = doc->findBlock(cursor.selectionStart());
     const QTextBlock last = doc->findBlock(cursor.selectionEnd());
+    // The real breaks nearest the selection, past any soft ones.
     std::optional<LineBreak> ending;
     std::optional<LineBreak> above;
-    if (last.next().isValid())
-        ending = BreakBefore(last.next());
-    if (first.previous().isValid())
-        above = BreakBefore(first);
+    for (QTextBlock b = last.next(); b.isValid() && !ending; b = b.next())
+        if (BreakBefore(b) != LineBreak::Soft)
+            ending = BreakBefore(b);
+    for (QTextBlock b = first; b.previous().isValid() && !above; b = b.previous())
+        if (BreakBefore(b) != LineBreak::Soft)
+            above = BreakBefore(b);
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     InsertLineBreak(cursor, shown_text::EnterBreak(ending, above));
@@ -429,6 +515,7 @@ void Memo::Insert(const shown_text::Typed& typed) {
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     cursor.removeSelectedText();
+    const int from = cursor.position();
     const QString text = ToQString(typed.text);
     qsizetype start = 0;
     std::size_t k = 0;
@@ -442,6 +529,9 @@ void Memo::Insert(const shown_text::Typed& typed) {
     }
     if (text.size() > start)
         cursor.insertText(text.sliced(start));
+    // Split a long pasted line before the edit ends: Qt lays out a changed line at once, and a
+    // line of megabytes takes it long.
+    Mend(from, cursor.position());
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
@@ -459,8 +549,15 @@ void Memo::keyPressEvent(QKeyEvent* e) {
     const bool shortcut = (e->modifiers() & Qt::ControlModifier) && !(e->modifiers() & Qt::AltModifier);
     const bool typing = printable && !shortcut && !isReadOnly();
     const bool enter = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !isReadOnly();
-    // Plain typing stays outside an edit block, where Qt merges typed characters into one step.
-    EditScope scope(*this, !(typing && !textCursor().hasSelection()));
+    StepOverSoftBreak(e);
+    const shown_text::Typed stored = shown_text::FromTyped(view_, Utf16(text), false);
+    // Plain typing stays outside an edit block, where Qt merges typed characters into one step;
+    // but a character that makes its piece long enough to be split again is a step of its own,
+    // the split part of it (Qt joins no later edit to a typed character's step).
+    const QTextCursor at = textCursor();
+    const bool splits =
+        static_cast<std::size_t>(at.block().length() - 1) + stored.text.size() > shown_text::kRegrowth * pieceBound_;
+    EditScope scope(*this, !(typing && !at.hasSelection() && !splits));
     if (enter) {
         // Qt makes Shift+Enter a line separator and Ctrl+Enter a raw CR: every Enter is the same Enter.
         if (Fits(2)) // a break is at most CR LF
@@ -474,7 +571,6 @@ void Memo::keyPressEvent(QKeyEvent* e) {
         QPlainTextEdit::keyPressEvent(e);
         return;
     }
-    const shown_text::Typed stored = shown_text::FromTyped(view_, Utf16(text), false);
     if (!Fits(shown_text::Bytes(view_, stored.text, {}).size())) {
         QApplication::beep();
         e->accept();
@@ -498,6 +594,24 @@ void Memo::keyPressEvent(QKeyEvent* e) {
     } else {
         QPlainTextEdit::keyPressEvent(e);
     }
+}
+
+void Memo::StepOverSoftBreak(const QKeyEvent* e) {
+    QTextCursor cursor = textCursor();
+    if (isReadOnly() || cursor.hasSelection())
+        return;
+    const bool backward = (e->key() == Qt::Key_Backspace && !(e->modifiers() & ~Qt::ShiftModifier)) ||
+                          e->matches(QKeySequence::DeleteStartOfWord);
+    const bool forward = e->matches(QKeySequence::Delete) || e->matches(QKeySequence::DeleteEndOfWord) ||
+                         e->matches(QKeySequence::DeleteEndOfLine);
+    const QTextBlock block = cursor.block();
+    if (backward && cursor.atBlockStart() && block.previous().isValid() && BreakBefore(block) == LineBreak::Soft)
+        cursor.setPosition(cursor.position() - 1);
+    else if (forward && cursor.atBlockEnd() && block.next().isValid() && BreakAfter(block) == LineBreak::Soft)
+        cursor.setPosition(cursor.position() + 1);
+    else
+        return;
+    setTextCursor(cursor);
 }
 
 void Memo::inputMethodEvent(QInputMethodEvent* e) {
@@ -529,8 +643,6 @@ void Memo::insertFromMimeData(const QMimeData* source) {
         boxes::ShowError(QStringLiteral("Text exceeds memo capacity"));
         return;
     }
-    if (HasLongWord(text.utf16(), static_cast<std::size_t>(text.size())))
-        setWordWrapMode(WrapFor(true));
     EditScope scope(*this, true);
     Insert(stored);
 }

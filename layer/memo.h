@@ -5,6 +5,7 @@
 
 #include <QPlainTextEdit>
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -39,6 +40,9 @@ public:
     std::size_t Capacity() const { return capacity_; }
     // For tests: a smaller capacity than the real one.
     void SetCapacity(std::size_t bytes) { capacity_ = bytes; }
+    // For tests: shorter pieces than the real ones (see shown_text::kPieceBound), from the next
+    // SetText on.
+    void SetPieceBound(std::size_t units) { pieceBound_ = std::max<std::size_t>(2, units); }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -58,8 +62,19 @@ private:
     QTextBlockFormat WithBreaks(QTextBlockFormat format, shown_text::LineBreak before,
                                 shown_text::LineBreak after) const;
     // After an edit that changed [from, to), the lines it touched take their breaks from the lines
-    // around them, and the breaks at its ends follow the seam rules.
-    void Mend(int from, int to);
+    // around them, the breaks at its ends follow the seam rules (an empty piece goes with its soft
+    // break), and a piece grown past the regrowth limit is split again. Part of the edit's undo
+    // step. Returns whether it changed anything.
+    bool Mend(int from, int to);
+    // Makes the break after block kind, in both its records.
+    void SetBreakAfter(QTextCursor& cursor, const QTextBlock& block, shown_text::LineBreak kind) const;
+    // Removes the break at position at, the joined line keeping the breaks around the two.
+    void RemoveBreak(QTextCursor& cursor, int at) const;
+    // Splits a line longer than the regrowth limit into pieces. Returns how many breaks it added.
+    int SplitPiece(QTextCursor& cursor, const QTextBlock& block) const;
+    // Backspace at the start of a piece, or Delete at its end, steps over the soft break first,
+    // so that the key takes the character beyond it, as in one long line.
+    void StepOverSoftBreak(const QKeyEvent* e);
     // The breaks between the lines, in order.
     std::vector<shown_text::LineBreak> Breaks() const;
     bool Holds(const QString& shown, const std::vector<shown_text::LineBreak>& breaks) const;
@@ -75,6 +90,8 @@ private:
     // The break of every line whose block format carries none; SetText picks the most common one.
     shown_text::LineBreak defaultBreak_ = shown_text::LineBreak::CrLf;
     std::size_t capacity_ = editor_text::kMemoCapacity;
+    std::size_t pieceBound_ = shown_text::kPieceBound;
+    bool mending_ = false;
     // At least the count of bytes held, when known; an edit outside an edit scope (undo, redo)
     // forgets it.
     std::optional<std::size_t> mostBytes_ = 0;

@@ -18,6 +18,7 @@ namespace {
 constexpr LineBreak CrLf = LineBreak::CrLf;
 constexpr LineBreak Lf = LineBreak::Lf;
 constexpr LineBreak Cr = LineBreak::Cr;
+constexpr LineBreak Soft = LineBreak::Soft;
 
 // ---- Which view the bytes get ----
 
@@ -290,9 +291,9 @@ TEST(BreakRules, seamBetweenLoneCrAndLoneLf) {
     using shown_text::Seam;
     struct Case {
         const char* name;
-        LineBreak earlier;
+        std::optional<LineBreak> earlier;
         bool earlierNew;
-        LineBreak later;
+        std::optional<LineBreak> later;
         bool laterNew;
         Seam expected;
     };
@@ -304,6 +305,15 @@ TEST(BreakRules, seamBetweenLoneCrAndLoneLf) {
         {"crThenCr", Cr, false, Cr, true, Seam::Keep},
         {"crLfThenLf", CrLf, false, Lf, true, Seam::Keep},
         {"crThenCrLf", Cr, true, CrLf, false, Seam::Keep},
+        // An empty piece goes with a soft break beside it, never with a real one.
+        {"emptyPieceBeforeSoft", Lf, true, Soft, false, Seam::DropLater},
+        {"emptyPieceAfterSoft", Soft, false, Cr, true, Seam::DropEarlier},
+        {"emptyPieceBetweenSofts", Soft, false, Soft, false, Seam::DropLater},
+        {"crThenSoftThenNothingElse", Cr, false, Soft, false, Seam::DropLater},
+        {"firstLineBeforeSoft", std::nullopt, false, Soft, false, Seam::DropLater},
+        {"lastLineAfterSoft", Soft, false, std::nullopt, false, Seam::DropEarlier},
+        {"emptyFirstLineBeforeLf", std::nullopt, false, Lf, true, Seam::Keep},
+        {"emptyLastLineAfterCr", Cr, true, std::nullopt, false, Seam::Keep},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -400,5 +410,214 @@ TEST(DocumentTest, typingKeepsTheView) {
     EXPECT_EQ(doc.View(), View::Windows1252);
     EXPECT_EQ(doc.Shown().text, u"caf\u00C3\u00A9");
 }
+
+// ---- Long lines shown in pieces ----
+
+// The shown text with each soft break as '|' and each real one as '\n'.
+std::u16string Pieces(const shown_text::Shown& s) {
+    std::u16string out = s.text;
+    std::size_t k = 0;
+    for (char16_t& c : out)
+        if (c == u'\n' && s.breaks[k++] == Soft)
+            c = u'|';
+    return out;
+}
+
+// What every split text keeps: the bytes, no piece past the bound, no empty piece, no surrogate
+// pair parted, and without its soft breaks it is the text shown unsplit.
+void CheckPieces(const shown_text::Shown& s, std::string_view bytes, std::size_t bound) {
+    EXPECT_EQ(shown_text::Bytes(s.view, s.text, s.breaks), bytes);
+    ASSERT_EQ(static_cast<std::size_t>(std::count(s.text.begin(), s.text.end(), u'\n')), s.breaks.size());
+    std::size_t start = 0;
+    std::size_t k = 0;
+    for (std::size_t i = 0; i <= s.text.size(); ++i) {
+        if (i < s.text.size() && s.text[i] != u'\n')
+            continue;
+        const bool softBefore = k > 0 && s.breaks[k - 1] == Soft;
+        const bool softAfter = i < s.text.size() && s.breaks[k] == Soft;
+        if (softBefore || softAfter) {
+            EXPECT_GT(i, start) << "an empty piece at " << start;
+            EXPECT_LE(i - start, bound) << "a piece longer than the bound at " << start;
+        }
+        if (softAfter)
+            EXPECT_FALSE(s.text[i - 1] >= 0xD800 && s.text[i - 1] < 0xDC00) << "a pair parted at " << i;
+        start = i + 1;
+        ++k;
+    }
+    const shown_text::Shown whole = shown_text::Show(s.view, bytes, std::size_t{1} << 30);
+    const shown_text::Shown unsplit = shown_text::Unsplit(s);
+    EXPECT_EQ(unsplit.text, whole.text);
+    EXPECT_EQ(unsplit.breaks, whole.breaks);
+}
+
+struct SplitCase {
+    const char* name;
+    std::string bytes;
+    std::size_t bound;
+    std::u16string pieces; // soft breaks as '|'
+};
+
+class SplitTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitTest, longLinesShowInPieces) {
+    const SplitCase& c = GetParam();
+    const shown_text::Shown s = shown_text::Show(c.bytes, c.bound);
+    EXPECT_EQ(Pieces(s), c.pieces);
+    CheckPieces(s, c.bytes, std::max<std::size_t>(2, c.bound));
+    // Splitting in place needs no more room than promised.
+    std::vector<LineBreak> breaks;
+    const shown_text::View view = shown_text::ChooseView(c.bytes);
+    const std::size_t room = shown_text::RoomFor(view, c.bytes.size());
+    std::u16string buffer(room + shown_text::SplitRoom(room, c.bound), u'\0');
+    const std::size_t shown = shown_text::ShowInto(view, c.bytes, buffer.data(), breaks);
+    buffer.resize(shown_text::SplitLongLines(buffer.data(), shown, breaks, c.bound));
+    EXPECT_EQ(buffer, s.text);
+    EXPECT_EQ(breaks, s.breaks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SplitTest,
+    ::testing::Values(
+        SplitCase{"atTheBoundStaysWhole", "abcdefgh", 8, u"abcdefgh"}, SplitCase{"emptyText", "", 4, u""},
+        SplitCase{"boundOfOneActsAsTwo", "abcde", 1, u"ab|cd|e"}, SplitCase{"boundOfZeroActsAsTwo", "abc", 0, u"ab|c"},
+        SplitCase{"runSplitAtTheBound", "abcdefghij", 4, u"abcd|efgh|ij"},
+        SplitCase{"oneOverTheBound", "abcde", 4, u"abcd|e"},
+        // Bound 16 looks back 4 units for a space or tab and splits after it.
+        SplitCase{"afterSpaceNearTheBound", "aaaaaaaaaaaa bbbbbbbbb", 16, u"aaaaaaaaaaaa |bbbbbbbbb"},
+        SplitCase{"afterTheLastSpaceNearTheBound", "aaaaaaaaaaa b ccccccccc", 16, u"aaaaaaaaaaa b |ccccccccc"},
+        SplitCase{"afterTabNearTheBound", "aaaaaaaaaaaaaa\tbbbb", 16, u"aaaaaaaaaaaaaa\t|bbbb"},
+        SplitCase{"spaceRightBeforeTheBound", "aaaaaaaaaaaaaaa bbbb", 16, u"aaaaaaaaaaaaaaa |bbbb"},
+        SplitCase{"spaceTooFarBackIsIgnored", "aaaa bbbbbbbbbbbbbbbbbbbb", 16, u"aaaa bbbbbbbbbbb|bbbbbbbbb"},
+        SplitCase{"spaceJustPastTheBoundIsIgnored", "aaaaaaaaaaaaaaaa bbbb", 16, u"aaaaaaaaaaaaaaaa| bbbb"},
+        SplitCase{"wordsAtRealBound", std::string(shown_text::kPieceBound - 100, 'a') + " " + std::string(200, 'b'),
+                  shown_text::kPieceBound,
+                  std::u16string(shown_text::kPieceBound - 100, u'a') + u" |" + std::u16string(200, u'b')},
+        // A surrogate pair (here an emoji, then a placeholder for a control) is never parted.
+        SplitCase{"pairAcrossTheBound",
+                  "abc\xF0\x9F\x98\x80"
+                  "d",
+                  4, u"abc|\U0001F600d"},
+        SplitCase{"placeholderAcrossTheBound",
+                  "abc\x01"
+                  "d",
+                  4, u"abc|\U000F0001d"},
+        SplitCase{"pairEndingAtTheBound",
+                  "ab\xF0\x9F\x98\x80"
+                  "cd",
+                  4, u"ab\U0001F600|cd"},
+        // A break is never inside a piece, CR LF included, and short lines stay as they are.
+        SplitCase{"crLfAtTheBound", "abcd\r\nefgh", 4, u"abcd\nefgh"},
+        SplitCase{"crLfInWindows1252",
+                  "ab\xE9"
+                  "d\r\nefghi",
+                  4, u"ab\u00E9d\nefgh|i"},
+        SplitCase{"eachLineOnItsOwn", "aaaaaaaaaa\nbb\rcccccc", 4, u"aaaa|aaaa|aa\nbb\ncccc|cc"},
+        SplitCase{"emptyLinesStay", "\r\n\r\nabcdef\r\n", 4, u"\n\nabcd|ef\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SplitRoundTrip, openThenSaveKeepsEveryByte) {
+    // Long texts at the real bound: an encoded text has no breaks left and any byte at all.
+    std::string encoded;
+    std::uint32_t x = 12345;
+    for (int i = 0; i < 50000; ++i) {
+        x = x * 1103515245u + 12345u;
+        encoded += static_cast<char>(x >> 23);
+    }
+    std::string emoji;
+    while (emoji.size() < 30000)
+        emoji += "a\xF0\x9F\x98\x80";
+    std::string words;
+    while (words.size() < 30000)
+        words += "uma palavra\tcomum ";
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"encoded", encoded},
+        {"emojiAcrossEveryBound", emoji},
+        {"words", words},
+        {"crLfAroundTheBound", std::string(shown_text::kPieceBound - 1, 'x') + "\r\n" +
+                                   std::string(shown_text::kPieceBound + 1, 'y') + "\r" + std::string(5000, 'z')},
+        {"controlsAsPlaceholders", std::string(5000, '\x01') + std::string(5000, '\x7F')},
+        {"oneLineOfTheBound", std::string(shown_text::kPieceBound, 'q')},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const shown_text::Shown s = shown_text::Show(bytes);
+        CheckPieces(s, bytes, shown_text::kPieceBound);
+        CheckPieces(shown_text::Show(View::Windows1252, bytes), bytes, shown_text::kPieceBound);
+    }
+}
+
+// Edits on a document shown in pieces of 4 units: what it shows after ('|' a soft break), its
+// bytes, and where the cursor ends.
+struct PieceEditCase {
+    const char* name;
+    std::string before;
+    Op op;
+    std::size_t from, to;
+    std::u16string typed;
+    std::u16string pieces;
+    std::string after;
+    std::size_t cursor;
+};
+
+class DocumentPieceTest : public ::testing::TestWithParam<PieceEditCase> {};
+
+TEST_P(DocumentPieceTest, editsAcrossPiecesKeepTheBytesAndNoEmptyPiece) {
+    const PieceEditCase& c = GetParam();
+    editor_text::Document doc(4);
+    doc.Replace(c.before);
+    std::size_t cursor = 0;
+    switch (c.op) {
+    case Op::Type:
+        cursor = doc.Type(c.from, c.to, c.typed, false);
+        break;
+    case Op::Paste:
+        cursor = doc.Type(c.from, c.to, c.typed, true);
+        break;
+    case Op::Erase:
+        cursor = doc.Erase(c.from, c.to);
+        break;
+    case Op::Enter:
+        cursor = doc.Enter(c.from, c.to);
+        break;
+    }
+    EXPECT_EQ(Pieces(doc.Shown()), c.pieces);
+    EXPECT_EQ(doc.Read(), c.after);
+    EXPECT_EQ(cursor, c.cursor);
+    // No piece is ever empty, and none longer than twice the bound survives an edit.
+    CheckPieces(doc.Shown(), c.after, 2 * 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DocumentPieceTest,
+    ::testing::Values(
+        PieceEditCase{"erasingTheLastPiece", "abcdefgh", Op::Erase, 5, 9, u"", u"abcd", "abcd", 4},
+        PieceEditCase{"erasingTheFirstPiece", "abcdefgh", Op::Erase, 0, 4, u"", u"efgh", "efgh", 0},
+        PieceEditCase{"erasingAMiddlePiece", "abcdefghijkl", Op::Erase, 5, 9, u"", u"abcd|ijkl", "abcdijkl", 5},
+        PieceEditCase{"erasingAPieceBeforeABreak", "abcdef\r\nxy", Op::Erase, 5, 7, u"", u"abcd\nxy", "abcd\r\nxy", 4},
+        PieceEditCase{"erasingAcrossASoftBreak", "abcdefgh", Op::Erase, 3, 6, u"", u"abcfgh", "abcfgh", 3},
+        PieceEditCase{"enterAtAPieceStart", "abcdefgh\nxy", Op::Enter, 5, 5, u"", u"abcd\nefgh\nxy", "abcd\nefgh\nxy",
+                      5},
+        PieceEditCase{"enterAtAPieceEnd", "abcdefgh\nxy", Op::Enter, 4, 4, u"", u"abcd\nefgh\nxy", "abcd\nefgh\nxy", 5},
+        // Enter takes the first real break after it, past the soft ones, and on the last line
+        // the first real one above it.
+        PieceEditCase{"enterTakesTheBreakPastThePieces", "abcdefghij\r", Op::Enter, 1, 1, u"", u"a\nbcd|efgh|ij\n",
+                      "a\rbcdefghij\r", 2},
+        PieceEditCase{"enterOnTheLastLineTakesTheBreakAbove", "x\nabcdefghij", Op::Enter, 13, 13, u"",
+                      u"x\nabcd|efgh|i\nj", "x\nabcdefghi\nj", 14},
+        PieceEditCase{"enterAtTheStartOfTheLastPiece", "x\nabcdefghij", Op::Enter, 12, 12, u"", u"x\nabcd|efgh\nij",
+                      "x\nabcdefgh\nij", 12},
+        PieceEditCase{"enterInTextOfOneLine", "abcdefgh", Op::Enter, 2, 2, u"", u"ab\ncd|efgh", "ab\r\ncdefgh", 3},
+        // A piece grown past twice the bound is split again from its start; the cursor moves
+        // past each split before it.
+        PieceEditCase{"typingPastTwiceTheBound", "abcdefg", Op::Type, 2, 2, u"12345", u"ab12|345c|d|efg",
+                      "ab12345cdefg", 8},
+        PieceEditCase{"typingUpToTwiceTheBound", "abcdefg", Op::Type, 0, 0, u"1234", u"1234abcd|efg", "1234abcdefg", 4},
+        PieceEditCase{"pastingALongLine", "ab", Op::Paste, 2, 2, u"cdefghijk", u"abcd|efgh|ijk", "abcdefghijk", 13},
+        PieceEditCase{"pastingLinesSplitsOnlyTheLongOnes", "ab", Op::Paste, 1, 1, u"123456789\nx\r0123456789",
+                      u"a123|4567|89\nx\n0123|4567|89b", "a123456789\nx\r0123456789b", 27},
+        // Replacing a piece with a break: the empty pieces either side go with their soft breaks.
+        PieceEditCase{"pastingABreakOverAMiddlePiece", "abcdefghijkl", Op::Paste, 5, 9, u"\n", u"abcd\nijkl",
+                      "abcd\nijkl", 5}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

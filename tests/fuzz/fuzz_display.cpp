@@ -1,6 +1,6 @@
-// The editor's view of the bytes, in both views, and edits made to it. Input: one byte that
-// splits the rest into the document's bytes and a script of edits, each an operation, a place and
-// (for typing and pasting) UTF-16 text.
+// The editor's view of the bytes, in both views, and edits made to it, also with long lines shown
+// in short pieces. Input: one byte that splits the rest into the document's bytes and a script of
+// edits, each an operation, a place and (for typing and pasting) UTF-16 text.
 #include "editor_text.h"
 #include "fuzz_check.h"
 #include "shown_text.h"
@@ -54,36 +54,32 @@ void CheckShown(const shown_text::Shown& s, std::string_view bytes) {
     FUZZ_CHECK(shown_text::Bytes(s.view, s.text, s.breaks) == bytes);
 }
 
-} // namespace
+// A text in pieces: without its soft breaks it is the bytes shown unsplit in its view; no piece is
+// empty or longer than longest, and none ends inside a surrogate pair.
+void CheckPieces(const shown_text::Shown& s, std::string_view bytes, std::size_t longest) {
+    const shown_text::Shown unsplit = shown_text::Unsplit(s);
+    const shown_text::Shown whole = shown_text::Show(s.view, bytes, std::size_t{1} << 30);
+    FUZZ_CHECK(unsplit.text == whole.text);
+    FUZZ_CHECK(unsplit.breaks == whole.breaks);
+    std::size_t start = 0;
+    std::size_t k = 0;
+    for (std::size_t i = 0; i <= s.text.size(); ++i) {
+        if (i < s.text.size() && s.text[i] != u'\n')
+            continue;
+        const bool softBefore = k > 0 && s.breaks[k - 1] == shown_text::LineBreak::Soft;
+        const bool softAfter = i < s.text.size() && s.breaks[k] == shown_text::LineBreak::Soft;
+        if (softBefore || softAfter)
+            FUZZ_CHECK(i > start && i - start <= longest);
+        if (softAfter)
+            FUZZ_CHECK(!(s.text[i - 1] >= 0xD800 && s.text[i - 1] < 0xDC00));
+        start = i + 1;
+        ++k;
+    }
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0)
-        return 0;
-    const std::size_t split = std::min<std::size_t>(data[0], size - 1);
-    const std::string_view bytes(reinterpret_cast<const char*>(data + 1), split);
-    const std::uint8_t* script = data + 1 + split;
-    const std::size_t scriptSize = size - 1 - split;
-
-    // The view choice against the slow reference.
-    bool reserved = false;
-    const bool utf8 = ReferenceUtf8(bytes, reserved);
-    FUZZ_CHECK(shown_text::IsUtf8(bytes) == utf8);
-    FUZZ_CHECK((shown_text::ChooseView(bytes) == View::Utf8) == (utf8 && !reserved));
-
-    // Every byte comes back from the view chosen, and from the Windows-1252 view always.
-    const shown_text::Shown shown = shown_text::Show(bytes);
-    CheckShown(shown, bytes);
-    CheckShown(shown_text::Show(View::Windows1252, bytes), bytes);
-    // Exactly the room promised is enough, on the heap so ASan sees a write past it.
-    const auto out = std::make_unique<char16_t[]>(shown_text::RoomFor(shown.view, bytes.size()) + 1);
-    std::vector<shown_text::LineBreak> breaks;
-    const std::size_t written = shown_text::ShowInto(shown.view, bytes, out.get(), breaks);
-    FUZZ_CHECK(std::u16string_view(out.get(), written) == shown.text);
-
-    // Edits: after each, the bytes shown afresh in the document's view are what it shows, and a
-    // UTF-8 text stays UTF-8.
-    editor_text::Document doc;
-    doc.Replace(bytes);
+// Applies the script of edits to doc, checking after each that the document holds what its bytes
+// show afresh (soft breaks aside where the pieces are short).
+void Edit(editor_text::Document& doc, const std::uint8_t* script, std::size_t scriptSize, std::size_t bound) {
     const View view = doc.View();
     for (std::size_t i = 0; i + 3 <= scriptSize;) {
         const std::uint8_t op = script[i] % 4;
@@ -112,11 +108,57 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         FUZZ_CHECK(doc.View() == view);
         const std::string held = doc.Read();
-        const shown_text::Shown fresh = shown_text::Show(view, held);
-        FUZZ_CHECK(fresh.text == doc.Shown().text);
-        FUZZ_CHECK(fresh.breaks == doc.Shown().breaks);
+        if (bound == shown_text::kPieceBound) {
+            const shown_text::Shown fresh = shown_text::Show(view, held);
+            FUZZ_CHECK(fresh.text == doc.Shown().text);
+            FUZZ_CHECK(fresh.breaks == doc.Shown().breaks);
+        } else {
+            CheckPieces(doc.Shown(), held, shown_text::kRegrowth * bound);
+        }
         if (view == View::Utf8)
             FUZZ_CHECK(shown_text::ChooseView(held) == View::Utf8);
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    const std::size_t split = std::min<std::size_t>(data[0], size - 1);
+    const std::string_view bytes(reinterpret_cast<const char*>(data + 1), split);
+    const std::uint8_t* script = data + 1 + split;
+    const std::size_t scriptSize = size - 1 - split;
+
+    // The view choice against the slow reference.
+    bool reserved = false;
+    const bool utf8 = ReferenceUtf8(bytes, reserved);
+    FUZZ_CHECK(shown_text::IsUtf8(bytes) == utf8);
+    FUZZ_CHECK((shown_text::ChooseView(bytes) == View::Utf8) == (utf8 && !reserved));
+
+    // Every byte comes back from the view chosen, and from the Windows-1252 view always.
+    const shown_text::Shown shown = shown_text::Show(bytes);
+    CheckShown(shown, bytes);
+    CheckShown(shown_text::Show(View::Windows1252, bytes), bytes);
+    // Exactly the room promised is enough, on the heap so ASan sees a write past it.
+    const auto out = std::make_unique<char16_t[]>(shown_text::RoomFor(shown.view, bytes.size()) + 1);
+    std::vector<shown_text::LineBreak> breaks;
+    const std::size_t written = shown_text::ShowInto(shown.view, bytes, out.get(), breaks);
+    FUZZ_CHECK(std::u16string_view(out.get(), written) == shown.text);
+
+    // Short pieces: every byte comes back, in pieces of at most the bound.
+    const std::size_t bound = 2 + split % 7;
+    const shown_text::Shown pieces = shown_text::Show(bytes, bound);
+    FUZZ_CHECK(shown_text::Bytes(pieces.view, pieces.text, pieces.breaks) == bytes);
+    CheckPieces(pieces, bytes, bound);
+
+    // Edits: after each, the bytes shown afresh in the document's view are what it shows, and a
+    // UTF-8 text stays UTF-8; the same edits on pieces never leave one empty or too long.
+    editor_text::Document doc;
+    doc.Replace(bytes);
+    Edit(doc, script, scriptSize, shown_text::kPieceBound);
+    editor_text::Document inPieces(bound);
+    inPieces.Replace(bytes);
+    Edit(inPieces, script, scriptSize, bound);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Random edits applied both to a real Memo and to the window-free document model
 // (editor_text::Document), compared after every step; and after every step, the bytes shown
-// afresh must be what the editor shows.
+// afresh must be what the editor shows, soft breaks aside. Runs with short pieces put soft breaks
+// in most lines, so edits meet them everywhere.
 
 #include "editor_text.h"
 #include "memo.h"
@@ -127,6 +128,8 @@ struct Counts {
     int sameSetText = 0;  // SetText that changed nothing
     int seams = 0;        // edits on a text where a lone CR and a lone LF line were one keystroke apart
     int utf8Steps = 0;    // steps taken in the UTF-8 view
+    int pieceEdges = 0;   // Backspace or Delete that stepped over a soft break
+    int mended = 0;       // edits that removed an empty piece, split a long one or mended a seam
 };
 
 // Whether a lone CR line and a lone LF line stand one above the other with at most one
@@ -146,7 +149,8 @@ bool HasCrLfSeam(const shown_text::Shown& shown) {
 }
 
 struct Model {
-    editor_text::Document doc;
+    std::size_t bound = shown_text::kPieceBound;
+    editor_text::Document doc{bound};
     std::size_t anchor = 0;
     std::size_t position = 0;
     // Every undo step's document; current is the one shown. An edit drops the steps after it.
@@ -160,6 +164,7 @@ struct Model {
     bool SelectsBreak() const { return Text().find(u'\n', SelectionStart()) < SelectionEnd(); }
 
     void Reset(std::string_view bytes) {
+        doc = editor_text::Document(bound);
         doc.Replace(bytes);
         anchor = position = 0;
         history = {doc};
@@ -197,12 +202,16 @@ struct Model {
 // Drives one seeded run: chooses each step, sends it to the editor and to the model, compares.
 class Run {
 public:
-    Run(Memo* memo, quint64 seed) : memo_(memo), seed_(seed), random_(seed) {}
+    Run(Memo* memo, quint64 seed, std::size_t bound) : memo_(memo), seed_(seed), random_(seed) {
+        model_.bound = bound;
+        memo_->SetPieceBound(bound);
+    }
 
     QString Summary() const {
         return QStringLiteral("seed %1: %2 line joins by Backspace/Delete, %3 selections across breaks replaced, "
                               "%4 typed characters joined to an undo step, %5 undo/redo changes, %6 SetText "
-                              "without change, %7 edits beside a CR|LF seam, %8 steps in the UTF-8 view")
+                              "without change, %7 edits beside a CR|LF seam, %8 steps in the UTF-8 view, %9 "
+                              "Backspace/Delete over a soft break, %10 edits mended")
             .arg(seed_)
             .arg(counts_.joins)
             .arg(counts_.breakRanges)
@@ -210,7 +219,9 @@ public:
             .arg(counts_.undoRedo)
             .arg(counts_.sameSetText)
             .arg(counts_.seams)
-            .arg(counts_.utf8Steps);
+            .arg(counts_.utf8Steps)
+            .arg(counts_.pieceEdges)
+            .arg(counts_.mended);
     }
 
     // Returns what went wrong, or nothing.
@@ -234,6 +245,8 @@ public:
             return failure;
         if (!(model_.doc == before) && HasCrLfSeam(before.Shown()))
             ++counts_.seams;
+        if (!(model_.doc == before) && model_.doc.Mended())
+            ++counts_.mended;
         return Check();
     }
 
@@ -426,6 +439,7 @@ private:
         StartNewUndoStep();
         const bool replacesSelection = model_.HasSelection();
         int typed = 0;
+        bool ownStep = false; // the character before was a step of its own
         for (int i = 0; i < count; ++i) {
             const QString text = RandomCharacter();
             const Qt::Key key = text == QLatin1String("\t") ? Qt::Key_Tab
@@ -440,8 +454,12 @@ private:
             if (model_.SelectsBreak())
                 ++counts_.breakRanges;
             model_.Moved(model_.doc.Type(model_.SelectionStart(), model_.SelectionEnd(), Utf16(text), false));
-            if (typed++ == 0 || (typed == 2 && replacesSelection)) {
+            // A character whose piece is split again is a step of its own too.
+            const bool split = model_.doc.Mended();
+            const bool first = typed++ == 0;
+            if (first || ownStep || split) {
                 model_.NewStep();
+                ownStep = (first && replacesSelection) || split;
             } else {
                 model_.JoinStep();
                 ++counts_.joinedTyping;
@@ -477,6 +495,14 @@ private:
                 .arg(model_.SelectionEnd()));
         const std::u16string& text = model_.Text();
         if (!model_.HasSelection()) {
+            // At the edge of a piece the key takes the character beyond the soft break.
+            if (backspace && model_.position > 0 && model_.doc.SoftAt(model_.position - 1)) {
+                model_.Moved(model_.position - 1);
+                ++counts_.pieceEdges;
+            } else if (!backspace && model_.doc.SoftAt(model_.position)) {
+                model_.Moved(model_.position + 1);
+                ++counts_.pieceEdges;
+            }
             // One character: a surrogate pair is one.
             const std::size_t p = model_.position;
             if (backspace && p > 0)
@@ -651,14 +677,26 @@ private:
 
         QString held = memo_->document()->toRawText();
         held.replace(QChar::ParagraphSeparator, u'\n');
-        // What the editor shows is what the bytes show when opened afresh.
-        const shown_text::Shown fresh = shown_text::Show(memo_->View(), bytes);
-        if (held != ToQString(fresh.text))
-            return QStringLiteral("the editor shows %1, its bytes shown afresh %2")
-                .arg(Escaped(Utf16(held)), Escaped(fresh.text));
         if (held != ToQString(model_.Text()))
             return QStringLiteral("the editor shows %1, the model %2")
                 .arg(Escaped(Utf16(held)), Escaped(model_.Text()));
+        // What the editor shows is what the bytes show when opened afresh, soft breaks aside
+        // (they follow the edits); and no piece is empty or longer than the regrowth limit.
+        const shown_text::Shown fresh = shown_text::Unsplit(shown_text::Show(memo_->View(), bytes));
+        const shown_text::Shown unsplit = shown_text::Unsplit(model_.doc.Shown());
+        if (unsplit.text != fresh.text || unsplit.breaks != fresh.breaks)
+            return QStringLiteral("the editor shows %1 without its soft breaks, its bytes shown afresh %2")
+                .arg(Escaped(unsplit.text), Escaped(fresh.text));
+        const std::vector<LineBreak>& breaks = model_.doc.Shown().breaks;
+        std::size_t k = 0;
+        for (QTextBlock b = memo_->document()->firstBlock(); b.isValid(); b = b.next(), ++k) {
+            const bool soft =
+                (k > 0 && breaks[k - 1] == LineBreak::Soft) || (k < breaks.size() && breaks[k] == LineBreak::Soft);
+            if (soft && b.length() == 1)
+                return QStringLiteral("an empty piece at %1").arg(b.position());
+            if (static_cast<std::size_t>(b.length() - 1) > shown_text::kRegrowth * model_.bound)
+                return QStringLiteral("a piece of %1 units at %2").arg(b.length() - 1).arg(b.position());
+        }
         for (QChar c : held)
             if (c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
                 return QStringLiteral("the editor holds %1").arg(Escaped(Utf16(held)));
@@ -709,20 +747,28 @@ private slots:
 
     void randomEdits_keepTheBytesOfTheModel_data() {
         QTest::addColumn<quint64>("seed");
+        QTest::addColumn<int>("bound");
         bool given = false;
         const quint64 seed = qEnvironmentVariable("ARDIVO_MODEL_SEED").toULongLong(&given, 0);
-        if (given) {
-            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
-            return;
+        // Short pieces put soft breaks in most lines: pieces of 5 units split after a space in the
+        // last one, of 8 in the last two.
+        const std::array<int, 3> bounds = {static_cast<int>(shown_text::kPieceBound), 5, 8};
+        for (quint64 s : kSeeds) {
+            for (int bound : bounds) {
+                if (given && s != kSeeds.front())
+                    break;
+                const quint64 runSeed = given ? seed : s;
+                QTest::newRow(qPrintable(QStringLiteral("seed %1, pieces of %2").arg(runSeed).arg(bound)))
+                    << runSeed << bound;
+            }
         }
-        for (quint64 s : kSeeds)
-            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(s))) << s;
     }
 
     void randomEdits_keepTheBytesOfTheModel() {
         QFETCH(quint64, seed);
-        qInfo("seed %llu", static_cast<unsigned long long>(seed));
-        Run run(memo_, seed);
+        QFETCH(int, bound);
+        qInfo("seed %llu, pieces of %d", static_cast<unsigned long long>(seed), bound);
+        Run run(memo_, seed, static_cast<std::size_t>(bound));
         if (auto failure = run.Start())
             QFAIL(qPrintable(run.Report(*failure)));
         for (int step = 1; step <= kStepsPerSeed; ++step) {

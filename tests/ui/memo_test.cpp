@@ -2,6 +2,7 @@
 #include "shown_text.h"
 #include "widget_test.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
@@ -10,6 +11,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 
 #include <functional>
 #include <memory>
@@ -45,6 +47,26 @@ private:
         QString held = memo_->document()->toRawText();
         held.replace(QChar::ParagraphSeparator, u'\n');
         QCOMPARE(held, QString::fromStdU16String(fresh.text));
+    }
+    // The text as shown, each soft break (a line break the bytes do not hold) as '|'.
+    QString Pieces() const {
+        QString held = memo_->document()->toRawText();
+        held.replace(QChar::ParagraphSeparator, u'\n');
+        const shown_text::Shown real =
+            shown_text::Unsplit(shown_text::Show(memo_->View(), memo_->Text(), std::size_t{1} << 30));
+        QString out;
+        std::size_t j = 0;
+        for (const QChar c : held) {
+            if (j < real.text.size() && c == QChar(real.text[j])) {
+                out += c;
+                ++j;
+            } else if (c == u'\n') {
+                out += u'|';
+            } else {
+                return QStringLiteral("held text differs from the bytes at %1").arg(out.size());
+            }
+        }
+        return j == real.text.size() ? out : QStringLiteral("held text is short of the bytes");
     }
     void CheckUndoRedo(const QByteArray& before, const QByteArray& after) {
         memo_->undo();
@@ -619,6 +641,9 @@ private slots:
         QTest::newRow("utf8") << QByteArray("a\xC3\xA7\xC3\xA3o\r\n").repeated(100);
         QTest::newRow("windows-1252") << QByteArray("a\xE7\xE3o\r\n").repeated(100);
         QTest::newRow("lone breaks") << QByteArray("ab\rcd\n").repeated(100);
+        // Soft breaks hold no bytes: they take none of the capacity.
+        QTest::newRow("one line in pieces") << QByteArray("palavra\xE7 ").repeated(1000);
+        QTest::newRow("lines in pieces") << (QByteArray("palavra ").repeated(600) + "\n").repeated(3);
     }
 
     void capacity_refusesTypingAndPastingPastIt() {
@@ -750,37 +775,222 @@ private slots:
         QVERIFY(memo_->verticalScrollBar()->isVisible());
     }
 
-    // A long run without a word boundary would take Qt quadratic time to wrap at word boundaries.
-    void longWord_wrapsAnywhere_data() {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QTextOption::WrapMode>("wrap");
-        const auto words = QTextOption::WrapAtWordBoundaryOrAnywhere;
-        QTest::newRow("ordinary lines") << QByteArray("uma linha comum\r\n").repeated(500) << words;
-        QTest::newRow("word of 1024 letters") << QByteArray(1024, 'x') << words;
-        QTest::newRow("words of 1024 letters between breaks")
-            << (QByteArray(1024, 'x') + "\r" + QByteArray(1024, 'y') + "\n" + QByteArray(1024, 'z')) << words;
-        QTest::newRow("word of 1025 letters") << QByteArray(1025, 'x') << QTextOption::WrapAnywhere;
-        QTest::newRow("encoded text on one line")
-            << QByteArray("\xDF\xE2\xF2\xE8\xE3\xF2").repeated(50000) << QTextOption::WrapAnywhere;
+    // Whatever else the text holds, its ordinary words wrap at spaces: no line of a block of
+    // words ends inside one.
+    void wrapping_keepsOrdinaryWordsWhole_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("pasted");
+        const QByteArray words = QByteArray("uma palavra comum e outra mais longa ").repeated(40);
+        QTest::newRow("ordinary lines") << words + "\r\n" + words << QString();
+        QTest::newRow("after a run of 5000 letters") << words + "\r\n" + QByteArray(5000, 'x') << QString();
+        QTest::newRow("after an encoded line")
+            << words + "\n" + QByteArray("\xDF\xE2\xF2\xE8\xE3\xF2").repeated(20000) << QString();
+        QTest::newRow("before a pasted run") << words + "\r\n" << QString(3000, u'y');
     }
 
-    void longWord_wrapsAnywhere() {
-        QFETCH(QByteArray, bytes);
-        QFETCH(QTextOption::WrapMode, wrap);
-        SetText(bytes);
-        QCOMPARE(memo_->wordWrapMode(), wrap);
+    void wrapping_keepsOrdinaryWordsWhole() {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, pasted);
+        SetText(before);
+        if (!pasted.isEmpty()) {
+            memo_->moveCursor(QTextCursor::End);
+            QApplication::clipboard()->setText(pasted);
+            memo_->paste();
+        }
+        QCOMPARE(memo_->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
         QApplication::processEvents();
-        QCOMPARE(Text(), bytes);
-        SetText("curto");
-        QCOMPARE(memo_->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        const QTextBlock block = memo_->document()->firstBlock();
+        memo_->document()->documentLayout()->blockBoundingRect(block); // lays it out
+        const QTextLayout* layout = block.layout();
+        QVERIFY(layout->lineCount() > 2);
+        const QString text = block.text();
+        for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const int end = line.textStart() + line.textLength();
+            QVERIFY2(text[end - 1] == u' ',
+                     qPrintable(QStringLiteral("line %1 ends in \"%2\"").arg(i).arg(text.mid(end - 8, 8))));
+        }
+        QCOMPARE(Text(), before + pasted.toLatin1());
     }
 
-    void pastingLongWord_wrapsAnywhereUntilCleared() {
-        QApplication::clipboard()->setText(QString(2000, u'x'));
+    // ---- Long lines in pieces ----
+
+    void longLine_showsInPiecesAndGivesBackEveryByte_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray encoded;
+        quint32 x = 99;
+        for (int i = 0; i < 30000; ++i) {
+            x = x * 1103515245u + 12345u;
+            encoded += static_cast<char>(x >> 23);
+        }
+        QTest::newRow("encoded") << encoded;
+        QTest::newRow("words") << QByteArray("palavra comum ").repeated(2000);
+        QTest::newRow("utf-8 emoji") << QByteArray("a\xF0\x9F\x98\x80").repeated(5000);
+        QTest::newRow("crlf around the bound") << QByteArray(shown_text::kPieceBound - 1, 'x') + "\r\n" +
+                                                      QByteArray(9000, 'y') + "\r" + QByteArray(10, 'z');
+    }
+
+    void longLine_showsInPiecesAndGivesBackEveryByte() {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(SetText(bytes));
+        QCOMPARE(Text(), bytes);
+        QVERIFY(memo_->document()->blockCount() > 2);
+        for (QTextBlock b = memo_->document()->firstBlock(); b.isValid(); b = b.next())
+            QVERIFY(b.length() - 1 <= static_cast<int>(shown_text::kPieceBound));
+        QVERIFY(!Pieces().startsWith(QStringLiteral("held text")));
+        QVERIFY(!SetText(bytes));
+        // Select-all and copy: the clipboard holds the characters of the bytes, no soft break.
+        memo_->selectAll();
+        memo_->copy();
+        const QString copied = QApplication::clipboard()->text();
+        if (memo_->View() == shown_text::View::Utf8)
+            QCOMPARE(copied.toUtf8(), bytes);
+        else
+            QCOMPARE(copied.size(), bytes.size());
+    }
+
+    // Keys at the edges of pieces of 4 units act as in one long line; undo brings back the pieces.
+    void keyAtPieceEdge_actsAsInOneLine_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("piecesBefore");
+        QTest::addColumn<QString>("piecesAfter");
+        QTest::addColumn<QByteArray>("after");
+        const int none = Qt::NoModifier;
+        const int ctrl = Qt::ControlModifier;
+        QTest::newRow("backspace at a piece start takes the character before")
+            << QByteArray("abcdefgh") << 5 << 5 << int(Qt::Key_Backspace) << none << "abcd|efgh"
+            << "abc|efgh" << QByteArray("abcefgh");
+        QTest::newRow("delete at a piece end takes the character after")
+            << QByteArray("abcdefgh") << 4 << 4 << int(Qt::Key_Delete) << none << "abcd|efgh"
+            << "abcd|fgh" << QByteArray("abcdfgh");
+        QTest::newRow("delete empties the last piece")
+            << QByteArray("abcde") << 4 << 4 << int(Qt::Key_Delete) << none << "abcd|e"
+            << "abcd" << QByteArray("abcd");
+        QTest::newRow("backspace empties the last piece")
+            << QByteArray("abcde") << 6 << 6 << int(Qt::Key_Backspace) << none << "abcd|e"
+            << "abcd" << QByteArray("abcd");
+        QTest::newRow("ctrl+backspace at a piece start takes the word before")
+            << QByteArray("ab cdefg") << 5 << 5 << int(Qt::Key_Backspace) << ctrl << "ab c|defg"
+            << "ab |defg" << QByteArray("ab defg");
+        QTest::newRow("ctrl+delete at a piece end takes the word after")
+            << QByteArray("ab cdefg") << 4 << 4 << int(Qt::Key_Delete) << ctrl << "ab c|defg"
+            << "ab c" << QByteArray("ab c");
+        QTest::newRow("delete over a selection across pieces")
+            << QByteArray("abcdefgh\r\nij") << 2 << 7 << int(Qt::Key_Delete) << none << "abcd|efgh\nij"
+            << "abgh\nij" << QByteArray("abgh\r\nij");
+        QTest::newRow("delete over a whole middle piece")
+            << QByteArray("abcdefghijkl") << 5 << 9 << int(Qt::Key_Delete) << none << "abcd|efgh|ijkl"
+            << "abcd|ijkl" << QByteArray("abcdijkl");
+        QTest::newRow("enter inside a piece takes its line's break")
+            << QByteArray("abcdefgh\nxy") << 2 << 2 << int(Qt::Key_Return) << none << "abcd|efgh\nxy"
+            << "ab\ncd|efgh\nxy" << QByteArray("ab\ncdefgh\nxy");
+        QTest::newRow("enter at a piece start leaves no empty piece")
+            << QByteArray("abcdefgh\rxy") << 5 << 5 << int(Qt::Key_Return) << none << "abcd|efgh\nxy"
+            << "abcd\nefgh\nxy" << QByteArray("abcd\refgh\rxy");
+        QTest::newRow("enter at a piece end leaves no empty piece")
+            << QByteArray("abcdefgh") << 4 << 4 << int(Qt::Key_Return) << none << "abcd|efgh"
+            << "abcd\nefgh" << QByteArray("abcd\r\nefgh");
+        QTest::newRow("typing past twice the bound splits again")
+            << QByteArray("abcdefg") << 2 << 2 << int(Qt::Key_1) << none << "abcd|efg"
+            << "ab11|111c|d|efg" << QByteArray("ab11111cdefg");
+    }
+
+    void keyAtPieceEdge_actsAsInOneLine() {
+        QFETCH(QByteArray, before);
+        QFETCH(int, anchor);
+        QFETCH(int, position);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, piecesBefore);
+        QFETCH(QString, piecesAfter);
+        QFETCH(QByteArray, after);
+        memo_->SetPieceBound(4);
+        SetText(before);
+        QCOMPARE(Pieces(), piecesBefore);
+        Select(anchor, position);
+        // The fifth typed character makes the piece 9 units long: the split joins its undo step.
+        const int times = key == Qt::Key_1 ? 5 : 1;
+        if (times > 1) {
+            for (int i = 1; i < times; ++i)
+                QTest::keyClick(memo_, static_cast<Qt::Key>(key));
+            before = Text();
+            piecesBefore = Pieces();
+            QCOMPARE(piecesBefore, QStringLiteral("ab1111cd|efg"));
+        }
+        QTest::keyClick(memo_, static_cast<Qt::Key>(key), Qt::KeyboardModifiers::fromInt(modifiers));
+        QCOMPARE(Text(), after);
+        QCOMPARE(Pieces(), piecesAfter);
+        memo_->undo();
+        QCOMPARE(Text(), before);
+        QCOMPARE(Pieces(), piecesBefore);
+        memo_->redo();
+        QCOMPARE(Text(), after);
+        QCOMPARE(Pieces(), piecesAfter);
+    }
+
+    // Typing goes on where the key left the cursor, as in one long line.
+    void backspaceAtPieceStart_thenTyping_replacesTheCharacter() {
+        memo_->SetPieceBound(4);
+        SetText("abcdefgh");
+        Select(5, 5);
+        QTest::keyClick(memo_, Qt::Key_Backspace);
+        QTest::keyClicks(memo_, "XY");
+        QCOMPARE(Text(), QByteArray("abcXYefgh"));
+    }
+
+    void pasteOfLongLine_isSplitInTheSameUndoStep_data() {
+        QTest::addColumn<int>("bound");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("piecesAfter");
+        QTest::newRow("small bound") << 4 << QStringLiteral("cdefghijk") << QStringLiteral("acde|fghi|jkb");
+        QTest::newRow("lines, only the long ones split")
+            << 4 << QStringLiteral("123456789\nx\r\n0123456789") << QStringLiteral("a123|4567|89\nx\n0123|4567|89b");
+        QTest::newRow("a megabyte at the real bound")
+            << static_cast<int>(shown_text::kPieceBound) << QString(1 << 20, u'z') << QString();
+    }
+
+    void pasteOfLongLine_isSplitInTheSameUndoStep() {
+        QFETCH(int, bound);
+        QFETCH(QString, pasted);
+        QFETCH(QString, piecesAfter);
+        memo_->SetPieceBound(static_cast<std::size_t>(bound));
+        SetText("ab");
+        const QByteArray after = "a" + pasted.toLatin1() + "b";
+        Select(1, 1);
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(memo_, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Text(), after);
+        if (!piecesAfter.isEmpty())
+            QCOMPARE(Pieces(), piecesAfter);
+        for (QTextBlock b = memo_->document()->firstBlock(); b.isValid(); b = b.next())
+            QVERIFY(b.length() - 1 <= bound);
+        QCOMPARE(memo_->textCursor().position(), memo_->document()->characterCount() - 2); // before "b"
+        QApplication::processEvents();
+        memo_->undo();
+        QCOMPARE(Text(), QByteArray("ab"));
+        QCOMPARE(memo_->document()->blockCount(), 1);
+        memo_->redo();
+        QCOMPARE(Text(), after);
+        if (!piecesAfter.isEmpty())
+            QCOMPARE(Pieces(), piecesAfter);
+    }
+
+    void copyAndCutAcrossPieces_holdNoSoftBreak() {
+        memo_->SetPieceBound(4);
+        SetText("abcdefgh\r\nij\xE9k");
+        QCOMPARE(Pieces(), QStringLiteral("abcd|efgh\nij\u00E9k"));
+        Select(2, 13);
+        memo_->copy();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("cdefgh\r\nij\u00E9"));
+        memo_->cut();
+        QCOMPARE(Text(), QByteArray("abk"));
+        QCOMPARE(Pieces(), QStringLiteral("abk"));
         memo_->paste();
-        QCOMPARE(memo_->wordWrapMode(), QTextOption::WrapAnywhere);
-        memo_->Clear();
-        QCOMPARE(memo_->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QCOMPARE(Text(), QByteArray("abcdefgh\r\nij\xE9k"));
     }
 
     void setText_showsWaitCursorOnlyForLargeText_data() {
