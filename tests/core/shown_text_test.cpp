@@ -439,8 +439,9 @@ void CheckPieces(const shown_text::Shown& s, std::string_view bytes, std::size_t
             EXPECT_GT(i, start) << "an empty piece at " << start;
             EXPECT_LE(i - start, bound) << "a piece longer than the bound at " << start;
         }
-        if (softAfter)
+        if (softAfter) {
             EXPECT_FALSE(s.text[i - 1] >= 0xD800 && s.text[i - 1] < 0xDC00) << "a pair parted at " << i;
+        }
         start = i + 1;
         ++k;
     }
