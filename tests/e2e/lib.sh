@@ -205,7 +205,12 @@ click_design() {
     local win=$1 dx=$2 dy=$3 dw=$4 dh=$5
     window_geometry "$win"
     local x=$((WIN_X + dx * WIN_W / dw)) y=$((WIN_Y + dy * WIN_H / dh))
-    xdotool mousemove --sync "$x" "$y" click 1
+    # mousemove --sync waits for the pointer to move, which it never does when it is already there.
+    if [ "$(xdotool getmouselocation --shell | sed -n 's/^[XY]=//p' | tr '\n' ' ')" = "$x $y " ]; then
+        xdotool click 1
+    else
+        xdotool mousemove --sync "$x" "$y" click 1
+    fi
 }
 
 # Answers file dialog $1 with path $2 and waits until it is gone. Alt+N puts the focus in its
