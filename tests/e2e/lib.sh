@@ -30,30 +30,63 @@ fail() {
 }
 
 # Starts Xvfb on a free display, and openbox so windows get title bars and close as for a user.
+# Tests running side by side start their servers at the same moment, and now and then one of them
+# goes away after naming its display: then the display is started again, at most three times.
 start_display() {
-    local fd_file="$E2E_TMP/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fd_file" 2>"$E2E_TMP/xvfb.log" &
-    E2E_PIDS+=($!)
-    local i
-    for i in $(seq 100); do
-        [ -s "$fd_file" ] && break
-        sleep 0.1
+    local attempt
+    for attempt in 1 2 3; do
+        try_start_display && {
+            map_accented_keys
+            return 0
+        }
+        echo "note: the display did not come up (attempt $attempt):" >&2
+        cat "$E2E_TMP/xvfb.log" "$E2E_TMP/openbox.log" >&2 2>/dev/null || true
     done
-    [ -s "$fd_file" ] || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n1 "$fd_file")"
+    fail "Xvfb and openbox did not start"
+}
+
+# True when the display and its window manager run; otherwise stops what it started.
+try_start_display() {
+    local fd_file="$E2E_TMP/display" xvfb wm
+    rm -f "$fd_file" "$E2E_TMP/openbox.log"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fd_file" 2>"$E2E_TMP/xvfb.log" &
+    xvfb=$!
+    E2E_PIDS+=("$xvfb")
+    # The display named may be another test's, when ours lost the race for it: ours must still run.
+    poll 100 test -s "$fd_file" && export DISPLAY=":$(head -n1 "$fd_file")" &&
+        poll 50 xdpyinfo_ok && kill -0 "$xvfb" 2>/dev/null || {
+        stop_pid "$xvfb"
+        return 1
+    }
     unset WAYLAND_DISPLAY
     export QT_QPA_PLATFORM=xcb
     openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
-    E2E_PIDS+=($!)
-    for i in $(seq 300); do
-        wmctrl -m >/dev/null 2>&1 && break
+    wm=$!
+    E2E_PIDS+=("$wm")
+    poll 300 wm_ok_or_gone "$wm" && wm_ok || {
+        stop_pid "$wm"
+        stop_pid "$xvfb"
+        return 1
+    }
+}
+
+xdpyinfo_ok() { xdpyinfo >/dev/null 2>&1; }
+wm_ok() { wmctrl -m >/dev/null 2>&1; }
+wm_ok_or_gone() { wm_ok || ! kill -0 "$1" 2>/dev/null; }
+stop_pid() {
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
+
+# Runs CMD... up to N times, 0.1 s apart, until it succeeds.
+poll() {
+    local n=$1 i
+    shift
+    for ((i = 0; i < n; i++)); do
+        "$@" && return 0
         sleep 0.1
     done
-    wmctrl -m >/dev/null 2>&1 || {
-        cat "$E2E_TMP/openbox.log" "$E2E_TMP/xvfb.log" >&2
-        fail "openbox did not start"
-    }
-    map_accented_keys
+    return 1
 }
 
 # Gives each accented letter of Portuguese a key of its own, so xdotool types it at full speed.
