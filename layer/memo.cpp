@@ -4,7 +4,9 @@
 #include "wait_cursor.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -81,6 +83,33 @@ bool IsUndoOrRedo(const QKeyEvent* e) {
     return e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo);
 }
 
+// Whether a key may change the text: typing, and every key Qt's editor binds to an edit. Keys that
+// only move the cursor or the selection leave a handed-out selection text unbuilt.
+bool MayEdit(const QKeyEvent* e, bool readOnly) {
+    if (readOnly)
+        return false;
+    const QString text = e->text();
+    if (!text.isEmpty() && (text.front() >= u' ' || text.front() == u'\t' || text.front() == u'\r'))
+        return true;
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        return true;
+    default:
+        break;
+    }
+    for (const QKeySequence::StandardKey edit :
+         {QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Delete,
+          QKeySequence::Backspace, QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord,
+          QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine, QKeySequence::InsertParagraphSeparator,
+          QKeySequence::InsertLineSeparator})
+        if (e->matches(edit))
+            return true;
+    return false;
+}
+
 } // namespace
 
 // One user edit. While it lives it collects the range Qt reports changed; at its end the lines
@@ -105,19 +134,37 @@ public:
         if (!group_.isNull())
             group_.endEditBlock();
         memo_.scope_ = nullptr;
-        if (mend_ && from_ >= 0)
-            memo_.Mend(from_, to_);
+        // Last first: mending one place may join two lines, which moves what follows it.
+        std::sort(changed_.begin(), changed_.end(), [](Range a, Range b) { return a.from > b.from; });
+        if (mend_)
+            for (const Range r : changed_)
+                memo_.Mend(r.from, r.to);
         // Qt would merge the next typed character into this step only when no break needed
         // mending; clearing the modified mark makes it a step of its own either way.
-        if (!group_.isNull() && from_ >= 0)
+        if (!group_.isNull() && !changed_.empty())
             memo_.document()->setModified(false);
     }
     EditScope(const EditScope&) = delete;
     EditScope& operator=(const EditScope&) = delete;
 
-    void Changed(int position, int added) {
-        from_ = from_ < 0 ? position : std::min(from_, position);
-        to_ = std::max(to_, position + added);
+    // Changes that meet make one place to mend. Apart, as when text dragged within the editor is
+    // taken out in one place and put in another, each is mended on its own: the lines between them
+    // are untouched, and the records they hold are the right ones.
+    void Changed(int position, int removed, int added) {
+        const auto moved = [&](int at) {
+            return at <= position ? at : at >= position + removed ? at - removed + added : position;
+        };
+        Range here{position, position + added};
+        std::vector<Range> apart;
+        for (Range r : changed_) {
+            r = {moved(r.from), moved(r.to)};
+            if (r.to >= here.from && r.from <= here.to)
+                here = {std::min(here.from, r.from), std::max(here.to, r.to)};
+            else
+                apart.push_back(r);
+        }
+        apart.push_back(here);
+        changed_ = std::move(apart);
     }
     // Undo and redo bring back the breaks as they were.
     void SkipMend() { mend_ = false; }
@@ -127,8 +174,67 @@ private:
     bool outer_;
     bool mend_ = true;
     QTextCursor group_;
-    int from_ = -1;
-    int to_ = -1;
+    struct Range {
+        int from, to;
+    };
+    std::vector<Range> changed_;
+};
+
+// A selection's text for the X selection, a drag or the clipboard. Qt asks for one on every change
+// of the selection, and building it takes as long as the selection is big, so it is built only
+// when someone asks for its text, or before the text it was taken from changes.
+class Memo::SelectionData : public QMimeData {
+public:
+    SelectionData(const Memo& memo, const QTextCursor& cursor)
+        : memo_(&memo), start_(cursor.selectionStart()), end_(cursor.selectionEnd()), revision_(memo.revision_) {}
+
+    void Settle() {
+        if (const Memo* memo = Source())
+            setText(Build(*memo));
+        memo_ = nullptr;
+    }
+    // The text it was taken from goes: from now on it gives no text.
+    void Forget() { memo_ = nullptr; }
+    // Whether it was taken from memo, which still holds that text.
+    bool From(const Memo& memo) const { return Source() == &memo; }
+    // The selection it was taken from, in the editor that still holds it.
+    QTextCursor Selected(QTextDocument* doc) const {
+        QTextCursor cursor(doc);
+        cursor.setPosition(start_);
+        cursor.setPosition(end_, QTextCursor::KeepAnchor);
+        return cursor;
+    }
+
+    QStringList formats() const override {
+        return Source() ? QStringList{QStringLiteral("text/plain")} : QMimeData::formats();
+    }
+    bool hasFormat(const QString& mimeType) const override { return formats().contains(mimeType); }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+        if (const Memo* memo = Source(); memo && mimeType == QLatin1String("text/plain")) {
+            // Built once: the requests for each of its names on X come one after another.
+            if (!built_)
+                built_ = Build(*memo);
+            return *built_;
+        }
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    // The editor, while it still holds the text this was taken from.
+    const Memo* Source() const {
+        if (memo_ && memo_->revision_ != revision_)
+            memo_ = nullptr; // changed behind our back: no text rather than another one
+        return memo_.data();
+    }
+    QString Build(const Memo& memo) const { return built_ ? *built_ : memo.ClipboardText(Selected(memo.document())); }
+
+    mutable QPointer<const Memo> memo_;
+    int start_;
+    int end_;
+    std::uint64_t revision_;
+    mutable std::optional<QString> built_;
 };
 
 Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
@@ -138,14 +244,48 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
+        ++revision_;
         if (scope_)
-            scope_->Changed(position, added);
+            scope_->Changed(position, removed, added);
         else if (removed != added)
             mostBytes_.reset(); // undo, redo or anything else we did not see coming
     });
+    // Copy and cut put the selection on the clipboard: its text is built at once, so that what was
+    // copied stays, whatever happens to the text later (cut removes it right away).
+    connect(QGuiApplication::clipboard(), &QClipboard::changed, this, [this](QClipboard::Mode mode) {
+        if (mode == QClipboard::Clipboard)
+            SettleCopied();
+    });
 }
 
-Memo::~Memo() = default;
+Memo::~Memo() {
+    ReleaseHandedOut();
+}
+
+void Memo::SettleHandedOut() const {
+    if (handedOut_.empty())
+        return;
+    for (const QPointer<SelectionData>& data : handedOut_)
+        if (data)
+            data->Settle();
+    handedOut_.clear();
+}
+
+void Memo::ReleaseHandedOut() const {
+    for (const QPointer<SelectionData>& data : handedOut_)
+        if (data)
+            data->Forget();
+    handedOut_.clear();
+}
+
+void Memo::SettleCopied() const {
+    if (handedOut_.empty())
+        return;
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    for (const QPointer<SelectionData>& data : handedOut_)
+        if (data && data == copied)
+            data->Settle();
+}
 
 LineBreak Memo::BreakBefore(const QTextBlock& block) const {
     return ToBreak(block.blockFormat().property(kBreakBefore), defaultBreak_);
@@ -314,6 +454,7 @@ bool Memo::SetText(std::string_view bytes) {
     if (view == view_ ? Holds(shown, breaks) : maybeEqual && bytes == Text())
         return false;
 
+    ReleaseHandedOut();
     view_ = view;
     // Only the lines whose break differs from the most common one get a format of their own.
     std::array<std::size_t, 3> counts{};
@@ -359,6 +500,7 @@ bool Memo::SetText(std::string_view bytes) {
 }
 
 void Memo::Clear() {
+    ReleaseHandedOut();
     clear();
     setWordWrapMode(WrapFor(false));
     view_ = shown_text::View::Utf8;
@@ -366,8 +508,7 @@ void Memo::Clear() {
     mostBytes_ = 0;
 }
 
-shown_text::Typed Memo::Selection() const {
-    const QTextCursor cursor = textCursor();
+shown_text::Typed Memo::Selection(const QTextCursor& cursor) const {
     shown_text::Typed selection;
     const QString selected = cursor.selectedText(); // a U+2029 for each break
     selection.text.assign(Utf16(selected));
@@ -448,6 +589,8 @@ void Memo::Insert(const shown_text::Typed& typed) {
 }
 
 void Memo::keyPressEvent(QKeyEvent* e) {
+    if (MayEdit(e, isReadOnly()))
+        SettleHandedOut();
     if (IsUndoOrRedo(e)) {
         QPlainTextEdit::keyPressEvent(e);
         return;
@@ -501,6 +644,7 @@ void Memo::keyPressEvent(QKeyEvent* e) {
 }
 
 void Memo::inputMethodEvent(QInputMethodEvent* e) {
+    SettleHandedOut();
     const shown_text::Typed stored = shown_text::FromTyped(view_, Utf16(e->commitString()), false);
     EditScope scope(*this, true);
     if (!stored.text.empty() && !Fits(shown_text::Bytes(view_, stored.text, {}).size())) {
@@ -520,7 +664,11 @@ void Memo::inputMethodEvent(QInputMethodEvent* e) {
 }
 
 void Memo::insertFromMimeData(const QMimeData* source) {
-    if (source == nullptr || !source->hasText() || isReadOnly())
+    if (source == nullptr || isReadOnly())
+        return;
+    // A middle click pastes the selection it may itself have handed out.
+    SettleHandedOut();
+    if (!source->hasText())
         return;
     const QString text = source->text();
     const shown_text::Typed stored = shown_text::FromTyped(view_, Utf16(text), true);
@@ -535,7 +683,47 @@ void Memo::insertFromMimeData(const QMimeData* source) {
     Insert(stored);
 }
 
+bool Memo::MoveWithin(QDropEvent* e) {
+    const auto* dragged = dynamic_cast<const SelectionData*>(e->mimeData());
+    if (dragged == nullptr || !dragged->From(*this) || e->dropAction() != Qt::MoveAction || isReadOnly())
+        return false;
+    e->setDropAction(Qt::MoveAction);
+    e->accept();
+    // Qt ends its own drag state as if the drag had left.
+    QDragLeaveEvent leave;
+    QPlainTextEdit::dragLeaveEvent(&leave);
+
+    QTextCursor selected = dragged->Selected(document());
+    QTextCursor at = cursorForPosition(e->position().toPoint());
+    if (at.position() >= selected.selectionStart() && at.position() <= selected.selectionEnd())
+        return true; // dropped onto itself
+    // A moved break may become CR LF where it meets a lone one, at either end.
+    if (!(mostBytes_ && *mostBytes_ + 2 <= capacity_) && Text().size() + 2 > capacity_) {
+        boxes::ShowError(QStringLiteral("Text exceeds memo capacity"));
+        return true;
+    }
+    SettleHandedOut();
+    const shown_text::Typed moved = shown_text::FromTyped(view_, Utf16(dragged->text()), true);
+    // Taken out and put in as two edits, each mended on its own: Qt would do both in one, and the
+    // lines between the two places would then look edited.
+    {
+        EditScope scope(*this, true);
+        selected.removeSelectedText();
+    }
+    {
+        EditScope scope(*this, true);
+        setTextCursor(at);
+        Insert(moved);
+    }
+    if (mostBytes_)
+        *mostBytes_ += 2;
+    return true;
+}
+
 void Memo::dropEvent(QDropEvent* e) {
+    if (MoveWithin(e))
+        return;
+    SettleHandedOut();
     // Moving text by dragging inserts it and then removes it where it was.
     EditScope scope(*this, false);
     QPlainTextEdit::dropEvent(e);
@@ -544,6 +732,7 @@ void Memo::dropEvent(QDropEvent* e) {
 void Memo::contextMenuEvent(QContextMenuEvent* e) {
     // Run the menu here, not as a popup, so that what its command changed is mended right after.
     std::unique_ptr<QMenu> menu(createStandardContextMenu(e->pos()));
+    SettleHandedOut(); // its commands may change the text
     EditScope scope(*this, false);
     const QAction* chosen = menu->exec(e->globalPos());
     if (chosen &&
@@ -553,9 +742,9 @@ void Memo::contextMenuEvent(QContextMenuEvent* e) {
     }
 }
 
-QMimeData* Memo::createMimeDataFromSelection() const {
+QString Memo::ClipboardText(const QTextCursor& cursor) const {
     // The clipboard gets the characters the bytes stand for, each break as its own bytes.
-    const shown_text::Typed selection = Selection();
+    const shown_text::Typed selection = Selection(cursor);
     QString text;
     if (view_ == shown_text::View::Utf8) {
         const std::string bytes = shown_text::Bytes(view_, selection.text, selection.breaks);
@@ -574,7 +763,12 @@ QMimeData* Memo::createMimeDataFromSelection() const {
             }
         }
     }
-    auto* data = new QMimeData;
-    data->setText(text);
+    return text;
+}
+
+QMimeData* Memo::createMimeDataFromSelection() const {
+    auto* data = new SelectionData(*this, textCursor());
+    std::erase_if(handedOut_, [](const QPointer<SelectionData>& d) { return d.isNull(); });
+    handedOut_.emplace_back(data);
     return data;
 }
