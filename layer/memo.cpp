@@ -1,6 +1,7 @@
 #include "memo.h"
 
 #include "boxes.h"
+#include "test_hooks.h"
 #include "wait_cursor.h"
 
 #include <QApplication>
@@ -416,6 +417,7 @@ std::vector<LineBreak> Memo::Breaks() const {
 }
 
 std::string Memo::Text() const {
+    test_hooks::NoteTextWork(test_hooks::TextWork::Read);
     // toPlainText would turn U+00A0 into a space and lose its bytes.
     const QString shown = document()->toRawText();
     return shown_text::Bytes(view_, Utf16(shown), Breaks());
@@ -441,7 +443,9 @@ bool Memo::Holds(const QString& shown, const std::vector<LineBreak>& breaks) con
 }
 
 bool Memo::SetText(std::string_view bytes) {
-    const WaitCursor wait(bytes.size() > kLargeText);
+    // Replacing a large text costs as much as showing one.
+    const bool large = bytes.size() > kLargeText || static_cast<std::size_t>(document()->characterCount()) > kLargeText;
+    const WaitCursor wait(large);
     const shown_text::View view = shown_text::ChooseView(bytes);
     QString shown(static_cast<qsizetype>(shown_text::RoomFor(view, bytes.size())), Qt::Uninitialized);
     std::vector<LineBreak> breaks;
@@ -468,6 +472,9 @@ bool Memo::SetText(std::string_view bytes) {
         setWordWrapMode(wrap);
     setPlainText(shown);
     setWordWrapMode(wrap);
+    test_hooks::NoteTextWork(test_hooks::TextWork::Replaced);
+    if (large && isVisible())
+        WaitUntilPainted::Start(this);
     mostBytes_ = bytes.size();
     if (counts[static_cast<std::size_t>(defaultBreak_)] == breaks.size())
         return true;
@@ -501,7 +508,12 @@ bool Memo::SetText(std::string_view bytes) {
 
 void Memo::Clear() {
     ReleaseHandedOut();
+    const bool large = static_cast<std::size_t>(document()->characterCount()) > kLargeText;
+    const WaitCursor wait(large);
     clear();
+    test_hooks::NoteTextWork(test_hooks::TextWork::Replaced);
+    if (large && isVisible())
+        WaitUntilPainted::Start(this);
     setWordWrapMode(WrapFor(false));
     view_ = shown_text::View::Utf8;
     defaultBreak_ = LineBreak::CrLf;

@@ -180,11 +180,16 @@ void TfCodificador::Aplicar(const QLineEdit& senha, Transformacao transformacao)
     }
     const std::int32_t n = StrToInt(texto);
 
-    const WaitCursor espera(editor_->document()->characterCount() >= kTextoGrande);
-    // Shifted where it was read: the text is held once, not twice, while the editor takes it.
-    std::string documento = editor_->Text();
-    transformacao(documento, n);
-    editor_->SetText(documento);
+    const bool grande = editor_->document()->characterCount() >= kTextoGrande;
+    const WaitCursor espera(grande);
+    {
+        // Shifted where it was read: the text is held once, not twice, while the editor takes it.
+        std::string documento = editor_->Text();
+        transformacao(documento, n);
+        editor_->SetText(documento);
+    }
+    if (grande)
+        WaitUntilPainted::Start(editor_);
 }
 
 // Closing only hides the dialog: Qt would otherwise also destroy its native window.

@@ -1021,27 +1021,40 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(QClipboard::Selection), QStringLiteral("a\rb\r\nc"));
     }
 
-    void setText_showsWaitCursorOnlyForLargeText_data() {
+    // A large text shows the wait cursor from before it is read or replaced until it is painted,
+    // and never leaves it behind; a small one never shows it.
+    void largeText_showsWaitCursorUntilPainted_data() {
+        QTest::addColumn<int>("linesBefore");
+        QTest::addColumn<bool>("clear");
         QTest::addColumn<int>("lines");
         QTest::addColumn<bool>("waits");
-        QTest::newRow("small") << 10 << false;
-        QTest::newRow("over 1 MiB") << 50000 << true;
+        QTest::newRow("small") << 0 << false << 10 << false;
+        QTest::newRow("over 1 MiB") << 0 << false << 50000 << true;
+        QTest::newRow("over 1 MiB replaced by a small text") << 50000 << false << 10 << true;
+        QTest::newRow("over 1 MiB cleared") << 50000 << true << 0 << true;
+        QTest::newRow("small cleared") << 10 << true << 0 << false;
     }
-
-    void setText_showsWaitCursorOnlyForLargeText() {
+    void largeText_showsWaitCursorUntilPainted() {
+        QFETCH(int, linesBefore);
+        QFETCH(bool, clear);
         QFETCH(int, lines);
         QFETCH(bool, waits);
-        const QByteArray text = QByteArray("uma linha de texto comum\r\n").repeated(lines);
-        bool waited = false;
-        connect(memo_, &QPlainTextEdit::textChanged, this, [&waited] {
-            waited =
-                QApplication::overrideCursor() != nullptr && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
-        });
-        QVERIFY(SetText(text));
-        QCOMPARE(waited, waits);
-        QVERIFY(QApplication::overrideCursor() == nullptr);
-        QCOMPARE(Text(), text);
-        QVERIFY(QApplication::overrideCursor() == nullptr);
+        const QByteArray line("uma linha de texto comum\r\n");
+        SetText(line.repeated(linesBefore));
+        QTRY_VERIFY(QApplication::overrideCursor() == nullptr);
+        test_hooks::RecordTextWork();
+        const PaintWatcher paints(memo_->viewport());
+        if (clear)
+            memo_->Clear();
+        else
+            QVERIFY(SetText(line.repeated(lines)));
+        QCOMPARE(test_hooks::TextWorks().size(), std::size_t{1});
+        QCOMPARE(test_hooks::TextWorks().front().kind, test_hooks::TextWork::Replaced);
+        QCOMPARE(test_hooks::TextWorks().front().waiting, waits);
+        QTRY_VERIFY(!paints.waiting.isEmpty());
+        QCOMPARE(paints.waiting.front(), waits);
+        QTRY_VERIFY(QApplication::overrideCursor() == nullptr);
+        QCOMPARE(Text(), line.repeated(lines));
     }
 };
 
