@@ -118,7 +118,8 @@ bool MayEdit(const QKeyEvent* e, bool readOnly) {
 // an inner one (a paste started by a key) leaves the work to the outer one.
 class Memo::EditScope {
 public:
-    EditScope(Memo& memo, bool grouped) : memo_(memo), outer_(memo.scope_ == nullptr) {
+    // joinPrevious: the edit is part of the one before it, and one undo takes both back.
+    EditScope(Memo& memo, bool grouped, bool joinPrevious = false) : memo_(memo), outer_(memo.scope_ == nullptr) {
         if (!outer_)
             return;
         memo_.scope_ = this;
@@ -126,7 +127,10 @@ public:
             // A key that may remove a break runs as one edit block, so that the mending joins it
             // and one undo takes both back.
             group_ = QTextCursor(memo_.document());
-            group_.beginEditBlock();
+            if (joinPrevious)
+                group_.joinPreviousEditBlock();
+            else
+                group_.beginEditBlock();
         }
     }
     ~EditScope() {
@@ -723,7 +727,7 @@ bool Memo::MoveWithin(QDropEvent* e) {
         selected.removeSelectedText();
     }
     {
-        EditScope scope(*this, true);
+        EditScope scope(*this, true, true);
         setTextCursor(at);
         Insert(moved);
     }

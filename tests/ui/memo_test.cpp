@@ -1007,6 +1007,11 @@ private slots:
         QDropEvent drop(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(w.memo->viewport(), &drop);
         QCOMPARE(QByteArray::fromStdString(w.memo->Text()), expected);
+        // One move, one undo step.
+        w.memo->undo();
+        QCOMPARE(QByteArray::fromStdString(w.memo->Text()), bytes);
+        w.memo->redo();
+        QCOMPARE(QByteArray::fromStdString(w.memo->Text()), expected);
     }
 
     // On X the primary selection holds the selected text, built when another program asks for it.
