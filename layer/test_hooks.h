@@ -25,8 +25,8 @@ void AnswerNextFileDialog(std::optional<QString> fileName);
 // again in the same process).
 void AnswerNextEnd();
 
-// Records each time an editor's whole text is read or replaced, and whether the wait cursor showed
-// then, until Reset().
+// Records each time a whole text is read (from an editor or a file) or an editor's text is
+// replaced, and whether the wait cursor showed then, until Reset().
 void RecordTextWork();
 struct TextWork {
     enum Kind { Read, Replaced } kind;

@@ -5,6 +5,7 @@
 #include "fSobre.h"
 #include "handler.h"
 #include "program_end.h"
+#include "test_hooks.h"
 #include "wait_cursor.h"
 
 #include <QCloseEvent>
@@ -133,6 +134,7 @@ void TfrmArdivo::AbrirArquivo(const std::string& nomeLocal) {
     std::error_code erro;
     const std::uintmax_t tamanho = std::filesystem::file_size(nomeLocal, erro);
     const WaitCursor espera(!erro && tamanho > kArquivoGrande);
+    test_hooks::NoteTextWork(test_hooks::TextWork::Read);
     txtTexto->SetText(editor_text::LoadFile(nomeLocal));
 }
 
