@@ -833,7 +833,7 @@ private slots:
 
     // A selection's data is built when asked for, from the text that was selected when it was
     // handed out; once that text is gone without an edit that could build it first, it has no text,
-    // never another one.
+    // never another one. (e2e_primary_selection reads it through X from another program.)
     void handedOutSelection_givesTheTextSelectedWhenHandedOut_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("anchor");
@@ -1012,18 +1012,6 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(w.memo->Text()), bytes);
         w.memo->redo();
         QCOMPARE(QByteArray::fromStdString(w.memo->Text()), expected);
-    }
-
-    // On X the primary selection holds the selected text, built when another program asks for it.
-    void selectAll_givesThePrimarySelectionTheWholeText() {
-        if (!QApplication::clipboard()->supportsSelection())
-            QSKIP("this platform has no primary selection; handedOutSelection_* covers the data it would get");
-        SetText("a\rb\r\nc");
-        QTest::keyClick(memo_, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(QApplication::clipboard()->text(QClipboard::Selection), QStringLiteral("a\rb\r\nc"));
-        // Typing over it keeps what was selected there, as the eager text did.
-        QTest::keyClick(memo_, Qt::Key_X);
-        QCOMPARE(QApplication::clipboard()->text(QClipboard::Selection), QStringLiteral("a\rb\r\nc"));
     }
 
     // A large text shows the wait cursor from before it is read or replaced until it is painted,
