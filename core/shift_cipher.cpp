@@ -17,24 +17,27 @@ std::uint64_t AddToEachByte(std::uint64_t bytes, std::uint64_t amounts) {
 
 // One add per byte and no branch on the data or the password, so the time never depends on either;
 // 32 bytes a step keeps it near the speed of a plain copy at -O2, where GCC does not vectorise the
-// byte loop.
+// byte loop. dst may be src: each step reads its bytes before it writes them.
+void ShiftInto(const char* src, char* dst, std::size_t n, std::uint8_t amount) {
+    const std::uint64_t amounts = amount * 0x0101010101010101ull;
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, src + i, sizeof w);
+        for (std::uint64_t& x : w)
+            x = AddToEachByte(x, amounts);
+        std::memcpy(dst + i, w, sizeof w);
+    }
+    for (; i < n; ++i)
+        dst[i] = static_cast<char>(static_cast<unsigned char>(src[i]) + amount);
+}
+
 std::string Shift(std::string_view text, std::uint8_t amount) {
     std::string out;
     // The text's size, not the count handed to the lambda: GCC 12's library may hand a larger one.
     const std::size_t n = text.size();
     out.resize_and_overwrite(n, [&](char* dst, std::size_t) {
-        const char* src = text.data();
-        const std::uint64_t amounts = amount * 0x0101010101010101ull;
-        std::size_t i = 0;
-        for (; i + 32 <= n; i += 32) {
-            std::uint64_t w[4];
-            std::memcpy(w, src + i, sizeof w);
-            for (std::uint64_t& x : w)
-                x = AddToEachByte(x, amounts);
-            std::memcpy(dst + i, w, sizeof w);
-        }
-        for (; i < n; ++i)
-            dst[i] = static_cast<char>(static_cast<unsigned char>(src[i]) + amount);
+        ShiftInto(text.data(), dst, n, amount);
         return n;
     });
     return out;
@@ -53,6 +56,14 @@ std::string CodificarTexto(std::string_view text, std::int32_t senha) {
 
 std::string DecodificarTexto(std::string_view text, std::int32_t senha) {
     return Shift(text, static_cast<std::uint8_t>(256u - Residue(senha)));
+}
+
+void CodificarNoLugar(std::string& text, std::int32_t senha) {
+    ShiftInto(text.data(), text.data(), text.size(), Residue(senha));
+}
+
+void DecodificarNoLugar(std::string& text, std::int32_t senha) {
+    ShiftInto(text.data(), text.data(), text.size(), static_cast<std::uint8_t>(256u - Residue(senha)));
 }
 
 bool EhNumero(std::string_view text) {

@@ -16,6 +16,9 @@ public:
 std::string CodificarTexto(std::string_view text, std::int32_t senha);
 // Undoes CodificarTexto with the same password, for every password.
 std::string DecodificarTexto(std::string_view text, std::int32_t senha);
+// The same shifts done on text itself, which needs no second buffer of its size.
+void CodificarNoLugar(std::string& text, std::int32_t senha);
+void DecodificarNoLugar(std::string& text, std::int32_t senha);
 
 // Digits, at most one '.', and an optional '-' in first place. Accepts texts StrToInt then refuses
 // ("", "-", ".", "1.5"): it only tells a number-like password from one with letters in it.

@@ -1,10 +1,13 @@
 #include "memo.h"
 
 #include "boxes.h"
+#include "test_hooks.h"
 #include "wait_cursor.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -62,6 +65,33 @@ bool IsUndoOrRedo(const QKeyEvent* e) {
     return e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo);
 }
 
+// Whether a key may change the text: typing, and every key Qt's editor binds to an edit. Keys that
+// only move the cursor or the selection leave a handed-out selection text unbuilt.
+bool MayEdit(const QKeyEvent* e, bool readOnly) {
+    if (readOnly)
+        return false;
+    const QString text = e->text();
+    if (!text.isEmpty() && (text.front() >= u' ' || text.front() == u'\t' || text.front() == u'\r'))
+        return true;
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        return true;
+    default:
+        break;
+    }
+    for (const QKeySequence::StandardKey edit :
+         {QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Delete,
+          QKeySequence::Backspace, QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord,
+          QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine, QKeySequence::InsertParagraphSeparator,
+          QKeySequence::InsertLineSeparator})
+        if (e->matches(edit))
+            return true;
+    return false;
+}
+
 } // namespace
 
 // One user edit. While it lives it collects the range Qt reports changed; at its end the lines
@@ -69,7 +99,8 @@ bool IsUndoOrRedo(const QKeyEvent* e) {
 // an inner one (a paste started by a key) leaves the work to the outer one.
 class Memo::EditScope {
 public:
-    EditScope(Memo& memo, bool grouped) : memo_(memo), outer_(memo.scope_ == nullptr) {
+    // joinPrevious: the edit is part of the one before it, and one undo takes both back.
+    EditScope(Memo& memo, bool grouped, bool joinPrevious = false) : memo_(memo), outer_(memo.scope_ == nullptr) {
         if (!outer_)
             return;
         memo_.scope_ = this;
@@ -77,7 +108,10 @@ public:
             // A key that may remove a break runs as one edit block, so that the mending joins it
             // and one undo takes both back.
             group_ = QTextCursor(memo_.document());
-            group_.beginEditBlock();
+            if (joinPrevious)
+                group_.joinPreviousEditBlock();
+            else
+                group_.beginEditBlock();
         }
     }
     ~EditScope() {
@@ -86,18 +120,38 @@ public:
         if (!group_.isNull())
             group_.endEditBlock();
         memo_.scope_ = nullptr;
-        const bool mended = mend_ && from_ >= 0 && memo_.Mend(from_, to_);
+        // Last first: mending one place may join two lines, which moves what follows it.
+        std::sort(changed_.begin(), changed_.end(), [](Range a, Range b) { return a.from > b.from; });
+        bool mended = false;
+        if (mend_)
+            for (const Range r : changed_)
+                mended = memo_.Mend(r.from, r.to) || mended;
         // Qt would merge the next typed character into this step only when nothing needed
         // mending; clearing the modified mark makes it a step of its own either way.
-        if ((!group_.isNull() && from_ >= 0) || mended)
+        if ((!group_.isNull() && !changed_.empty()) || mended)
             memo_.document()->setModified(false);
     }
     EditScope(const EditScope&) = delete;
     EditScope& operator=(const EditScope&) = delete;
 
-    void Changed(int position, int added) {
-        from_ = from_ < 0 ? position : std::min(from_, position);
-        to_ = std::max(to_, position + added);
+    // Changes that meet make one place to mend. Apart, as when text dragged within the editor is
+    // taken out in one place and put in another, each is mended on its own: the lines between them
+    // are untouched, and the records they hold are the right ones.
+    void Changed(int position, int removed, int added) {
+        const auto moved = [&](int at) {
+            return at <= position ? at : at >= position + removed ? at - removed + added : position;
+        };
+        Range here{position, position + added};
+        std::vector<Range> apart;
+        for (Range r : changed_) {
+            r = {moved(r.from), moved(r.to)};
+            if (r.to >= here.from && r.from <= here.to)
+                here = {std::min(here.from, r.from), std::max(here.to, r.to)};
+            else
+                apart.push_back(r);
+        }
+        apart.push_back(here);
+        changed_ = std::move(apart);
     }
     // Undo and redo bring back the breaks as they were.
     void SkipMend() { mend_ = false; }
@@ -107,8 +161,67 @@ private:
     bool outer_;
     bool mend_ = true;
     QTextCursor group_;
-    int from_ = -1;
-    int to_ = -1;
+    struct Range {
+        int from, to;
+    };
+    std::vector<Range> changed_;
+};
+
+// A selection's text for the X selection, a drag or the clipboard. Qt asks for one on every change
+// of the selection, and building it takes as long as the selection is big, so it is built only
+// when someone asks for its text, or before the text it was taken from changes.
+class Memo::SelectionData : public QMimeData {
+public:
+    SelectionData(const Memo& memo, const QTextCursor& cursor)
+        : memo_(&memo), start_(cursor.selectionStart()), end_(cursor.selectionEnd()), revision_(memo.revision_) {}
+
+    void Settle() {
+        if (const Memo* memo = Source())
+            setText(Build(*memo));
+        memo_ = nullptr;
+    }
+    // The text it was taken from goes: from now on it gives no text.
+    void Forget() { memo_ = nullptr; }
+    // Whether it was taken from memo, which still holds that text.
+    bool From(const Memo& memo) const { return Source() == &memo; }
+    // The selection it was taken from, in the editor that still holds it.
+    QTextCursor Selected(QTextDocument* doc) const {
+        QTextCursor cursor(doc);
+        cursor.setPosition(start_);
+        cursor.setPosition(end_, QTextCursor::KeepAnchor);
+        return cursor;
+    }
+
+    QStringList formats() const override {
+        return Source() ? QStringList{QStringLiteral("text/plain")} : QMimeData::formats();
+    }
+    bool hasFormat(const QString& mimeType) const override { return formats().contains(mimeType); }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+        if (const Memo* memo = Source(); memo && mimeType == QLatin1String("text/plain")) {
+            // Built once: the requests for each of its names on X come one after another.
+            if (!built_)
+                built_ = Build(*memo);
+            return *built_;
+        }
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    // The editor, while it still holds the text this was taken from.
+    const Memo* Source() const {
+        if (memo_ && memo_->revision_ != revision_)
+            memo_ = nullptr; // changed behind our back: no text rather than another one
+        return memo_.data();
+    }
+    QString Build(const Memo& memo) const { return built_ ? *built_ : memo.ClipboardText(Selected(memo.document())); }
+
+    mutable QPointer<const Memo> memo_;
+    int start_;
+    int end_;
+    std::uint64_t revision_;
+    mutable std::optional<QString> built_;
 };
 
 Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
@@ -120,16 +233,50 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
+        ++revision_;
         if (mending_)
             return; // a soft break holds no bytes, and a mended seam never adds one
         if (scope_)
-            scope_->Changed(position, added);
+            scope_->Changed(position, removed, added);
         else if (removed != added)
             mostBytes_.reset(); // undo, redo or anything else we did not see coming
     });
+    // Copy and cut put the selection on the clipboard: its text is built at once, so that what was
+    // copied stays, whatever happens to the text later (cut removes it right away).
+    connect(QGuiApplication::clipboard(), &QClipboard::changed, this, [this](QClipboard::Mode mode) {
+        if (mode == QClipboard::Clipboard)
+            SettleCopied();
+    });
 }
 
-Memo::~Memo() = default;
+Memo::~Memo() {
+    ReleaseHandedOut();
+}
+
+void Memo::SettleHandedOut() const {
+    if (handedOut_.empty())
+        return;
+    for (const QPointer<SelectionData>& data : handedOut_)
+        if (data)
+            data->Settle();
+    handedOut_.clear();
+}
+
+void Memo::ReleaseHandedOut() const {
+    for (const QPointer<SelectionData>& data : handedOut_)
+        if (data)
+            data->Forget();
+    handedOut_.clear();
+}
+
+void Memo::SettleCopied() const {
+    if (handedOut_.empty())
+        return;
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    for (const QPointer<SelectionData>& data : handedOut_)
+        if (data && data == copied)
+            data->Settle();
+}
 
 LineBreak Memo::BreakBefore(const QTextBlock& block) const {
     return ToBreak(block.blockFormat().property(kBreakBefore), defaultBreak_);
@@ -335,6 +482,7 @@ std::vector<LineBreak> Memo::Breaks() const {
 }
 
 std::string Memo::Text() const {
+    test_hooks::NoteTextWork(test_hooks::TextWork::Read);
     // toPlainText would turn U+00A0 into a space and lose its bytes.
     const QString shown = document()->toRawText();
     return shown_text::Bytes(view_, Utf16(shown), Breaks());
@@ -381,7 +529,9 @@ bool Memo::Holds(const QString& shown, const std::vector<LineBreak>& breaks) con
 }
 
 bool Memo::SetText(std::string_view bytes) {
-    const WaitCursor wait(bytes.size() > kLargeText);
+    // Replacing a large text costs as much as showing one.
+    const bool large = bytes.size() > kLargeText || static_cast<std::size_t>(document()->characterCount()) > kLargeText;
+    const WaitCursor wait(large);
     const shown_text::View view = shown_text::ChooseView(bytes);
     const std::size_t room = shown_text::RoomFor(view, bytes.size());
     QString shown(static_cast<qsizetype>(room + shown_text::SplitRoom(room, pieceBound_)), Qt::Uninitialized);
@@ -397,6 +547,7 @@ bool Memo::SetText(std::string_view bytes) {
     if (view == view_ ? Holds(shown, breaks) : maybeEqual && bytes == Text())
         return false;
 
+    ReleaseHandedOut();
     view_ = view;
     // Only the lines whose break differs from the most common one get a format of their own.
     std::array<std::size_t, 4> counts{};
@@ -405,6 +556,9 @@ bool Memo::SetText(std::string_view bytes) {
     defaultBreak_ = static_cast<LineBreak>(std::max_element(counts.begin(), counts.end()) - counts.begin());
 
     setPlainText(shown);
+    test_hooks::NoteTextWork(test_hooks::TextWork::Replaced);
+    if (large && isVisible())
+        WaitUntilPainted::Start(this);
     mostBytes_ = bytes.size();
     if (counts[static_cast<std::size_t>(defaultBreak_)] == breaks.size())
         return true;
@@ -437,14 +591,19 @@ bool Memo::SetText(std::string_view bytes) {
 }
 
 void Memo::Clear() {
+    ReleaseHandedOut();
+    const bool large = static_cast<std::size_t>(document()->characterCount()) > kLargeText;
+    const WaitCursor wait(large);
     clear();
+    test_hooks::NoteTextWork(test_hooks::TextWork::Replaced);
+    if (large && isVisible())
+        WaitUntilPainted::Start(this);
     view_ = shown_text::View::Utf8;
     defaultBreak_ = LineBreak::CrLf;
     mostBytes_ = 0;
 }
 
-shown_text::Typed Memo::Selection() const {
-    const QTextCursor cursor = textCursor();
+shown_text::Typed Memo::Selection(const QTextCursor& cursor) const {
     shown_text::Typed selection;
     const QString selected = cursor.selectedText(); // a U+2029 for each break
     selection.text.reserve(static_cast<std::size_t>(selected.size()));
@@ -538,6 +697,8 @@ void Memo::Insert(const shown_text::Typed& typed) {
 }
 
 void Memo::keyPressEvent(QKeyEvent* e) {
+    if (MayEdit(e, isReadOnly()))
+        SettleHandedOut();
     if (IsUndoOrRedo(e)) {
         QPlainTextEdit::keyPressEvent(e);
         return;
@@ -615,6 +776,7 @@ void Memo::StepOverSoftBreak(const QKeyEvent* e) {
 }
 
 void Memo::inputMethodEvent(QInputMethodEvent* e) {
+    SettleHandedOut();
     const shown_text::Typed stored = shown_text::FromTyped(view_, Utf16(e->commitString()), false);
     EditScope scope(*this, true);
     if (!stored.text.empty() && !Fits(shown_text::Bytes(view_, stored.text, {}).size())) {
@@ -634,7 +796,11 @@ void Memo::inputMethodEvent(QInputMethodEvent* e) {
 }
 
 void Memo::insertFromMimeData(const QMimeData* source) {
-    if (source == nullptr || !source->hasText() || isReadOnly())
+    if (source == nullptr || isReadOnly())
+        return;
+    // A middle click pastes the selection it may itself have handed out.
+    SettleHandedOut();
+    if (!source->hasText())
         return;
     const QString text = source->text();
     const shown_text::Typed stored = shown_text::FromTyped(view_, Utf16(text), true);
@@ -647,7 +813,47 @@ void Memo::insertFromMimeData(const QMimeData* source) {
     Insert(stored);
 }
 
+bool Memo::MoveWithin(QDropEvent* e) {
+    const auto* dragged = dynamic_cast<const SelectionData*>(e->mimeData());
+    if (dragged == nullptr || !dragged->From(*this) || e->dropAction() != Qt::MoveAction || isReadOnly())
+        return false;
+    e->setDropAction(Qt::MoveAction);
+    e->accept();
+    // Qt ends its own drag state as if the drag had left.
+    QDragLeaveEvent leave;
+    QPlainTextEdit::dragLeaveEvent(&leave);
+
+    QTextCursor selected = dragged->Selected(document());
+    QTextCursor at = cursorForPosition(e->position().toPoint());
+    if (at.position() >= selected.selectionStart() && at.position() <= selected.selectionEnd())
+        return true; // dropped onto itself
+    // A moved break may become CR LF where it meets a lone one, at either end.
+    if (!(mostBytes_ && *mostBytes_ + 2 <= capacity_) && Text().size() + 2 > capacity_) {
+        boxes::ShowError(QStringLiteral("Text exceeds memo capacity"));
+        return true;
+    }
+    SettleHandedOut();
+    const shown_text::Typed moved = shown_text::FromTyped(view_, Utf16(dragged->text()), true);
+    // Taken out and put in as two edits, each mended on its own: Qt would do both in one, and the
+    // lines between the two places would then look edited.
+    {
+        EditScope scope(*this, true);
+        selected.removeSelectedText();
+    }
+    {
+        EditScope scope(*this, true, true);
+        setTextCursor(at);
+        Insert(moved);
+    }
+    if (mostBytes_)
+        *mostBytes_ += 2;
+    return true;
+}
+
 void Memo::dropEvent(QDropEvent* e) {
+    if (MoveWithin(e))
+        return;
+    SettleHandedOut();
     // Moving text by dragging inserts it and then removes it where it was.
     EditScope scope(*this, false);
     QPlainTextEdit::dropEvent(e);
@@ -656,6 +862,7 @@ void Memo::dropEvent(QDropEvent* e) {
 void Memo::contextMenuEvent(QContextMenuEvent* e) {
     // Run the menu here, not as a popup, so that what its command changed is mended right after.
     std::unique_ptr<QMenu> menu(createStandardContextMenu(e->pos()));
+    SettleHandedOut(); // its commands may change the text
     EditScope scope(*this, false);
     const QAction* chosen = menu->exec(e->globalPos());
     if (chosen &&
@@ -665,9 +872,9 @@ void Memo::contextMenuEvent(QContextMenuEvent* e) {
     }
 }
 
-QMimeData* Memo::createMimeDataFromSelection() const {
+QString Memo::ClipboardText(const QTextCursor& cursor) const {
     // The clipboard gets the characters the bytes stand for, each break as its own bytes.
-    const shown_text::Typed selection = Selection();
+    const shown_text::Typed selection = Selection(cursor);
     QString text;
     if (view_ == shown_text::View::Utf8) {
         const std::string bytes = shown_text::Bytes(view_, selection.text, selection.breaks);
@@ -686,7 +893,12 @@ QMimeData* Memo::createMimeDataFromSelection() const {
             }
         }
     }
-    auto* data = new QMimeData;
-    data->setText(text);
+    return text;
+}
+
+QMimeData* Memo::createMimeDataFromSelection() const {
+    auto* data = new SelectionData(*this, textCursor());
+    std::erase_if(handedOut_, [](const QPointer<SelectionData>& d) { return d.isNull(); });
+    handedOut_.emplace_back(data);
     return data;
 }

@@ -4,9 +4,11 @@
 #include "shown_text.h"
 
 #include <QPlainTextEdit>
+#include <QPointer>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +56,8 @@ protected:
 
 private:
     class EditScope;
+    class SelectionData;
+    friend class SelectionData;
 
     // The break that ends the line before block (block is not the first), and the one that ends
     // block's own line (block is not the last). Each break is recorded on both of its lines.
@@ -79,12 +83,23 @@ private:
     std::vector<shown_text::LineBreak> Breaks() const;
     bool Holds(const QString& shown, const std::vector<shown_text::LineBreak>& breaks) const;
     // The selection as shown, with its breaks.
-    shown_text::Typed Selection() const;
+    shown_text::Typed Selection() const { return Selection(textCursor()); }
+    shown_text::Typed Selection(const QTextCursor& cursor) const;
+    // The text the clipboard gets for cursor's selection: each break as its own bytes.
+    QString ClipboardText(const QTextCursor& cursor) const;
+    // Selection texts handed out and not yet built. The one put on the clipboard is built at once;
+    // the others (the X selection's, a drag's) before an edit, from the text they were taken from.
+    // When the whole text is replaced or the editor goes, they give no text.
+    void SettleHandedOut() const;
+    void SettleCopied() const;
+    void ReleaseHandedOut() const;
     // Whether inserting at most inserted bytes in place of the selection stays within capacity.
     bool Fits(std::size_t inserted);
     void InsertLineBreak(QTextCursor& cursor, shown_text::LineBreak kind) const;
     void PressEnter();
     void Insert(const shown_text::Typed& typed);
+    // Moves the text dragged within the editor to where it is dropped; false for any other drop.
+    bool MoveWithin(QDropEvent* e);
 
     shown_text::View view_ = shown_text::View::Utf8;
     // The break of every line whose block format carries none; SetText picks the most common one.
@@ -96,4 +111,8 @@ private:
     // forgets it.
     std::optional<std::size_t> mostBytes_ = 0;
     EditScope* scope_ = nullptr;
+    // Counts every change to the document, so that a selection text handed out can tell whether
+    // the text it was taken from is still there.
+    std::uint64_t revision_ = 0;
+    mutable std::vector<QPointer<SelectionData>> handedOut_;
 };

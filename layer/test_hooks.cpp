@@ -1,5 +1,8 @@
 #include "test_hooks.h"
 
+#include <QApplication>
+#include <QCursor>
+
 #include <deque>
 
 namespace test_hooks {
@@ -11,6 +14,8 @@ struct State {
     int endAnswers = 0;
     std::vector<Box> boxes;
     std::vector<int> ends;
+    bool recordTextWork = false;
+    std::vector<TextWork> textWorks;
 };
 State g_state;
 
@@ -24,6 +29,19 @@ void AnswerNextFileDialog(std::optional<QString> fileName) {
 }
 void AnswerNextEnd() {
     ++g_state.endAnswers;
+}
+
+void RecordTextWork() {
+    g_state.recordTextWork = true;
+}
+const std::vector<TextWork>& TextWorks() {
+    return g_state.textWorks;
+}
+void NoteTextWork(TextWork::Kind kind) {
+    if (!g_state.recordTextWork)
+        return;
+    const QCursor* cursor = QApplication::overrideCursor();
+    g_state.textWorks.push_back({kind, cursor != nullptr && cursor->shape() == Qt::WaitCursor});
 }
 
 const std::vector<Box>& Boxes() {

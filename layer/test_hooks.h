@@ -25,6 +25,15 @@ void AnswerNextFileDialog(std::optional<QString> fileName);
 // again in the same process).
 void AnswerNextEnd();
 
+// Records each time a whole text is read (from an editor or a file) or an editor's text is
+// replaced, and whether the wait cursor showed then, until Reset().
+void RecordTextWork();
+struct TextWork {
+    enum Kind { Read, Replaced } kind;
+    bool waiting;
+};
+const std::vector<TextWork>& TextWorks();
+
 // What the answered boxes showed and the answered ends asked for, in order.
 const std::vector<Box>& Boxes();
 const std::vector<int>& Ends();
@@ -37,5 +46,6 @@ void Reset();
 bool TakeBoxAnswer(BoxKind kind, const QString& text);
 bool TakeFileDialogAnswer(std::optional<QString>& fileName);
 bool TakeEndAnswer(int status);
+void NoteTextWork(TextWork::Kind kind);
 
 } // namespace test_hooks

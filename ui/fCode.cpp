@@ -159,11 +159,11 @@ QWidget* TfCodificador::PrimeiroNaOrdem() const {
 }
 
 void TfCodificador::btnCodificarClick() {
-    Aplicar(*txtCodificar, &CodificarTexto);
+    Aplicar(*txtCodificar, &CodificarNoLugar);
 }
 
 void TfCodificador::btnDecodificarClick() {
-    Aplicar(*txtDecodificar, &DecodificarTexto);
+    Aplicar(*txtDecodificar, &DecodificarNoLugar);
 }
 
 void TfCodificador::btnCancelarClick() {
@@ -180,8 +180,16 @@ void TfCodificador::Aplicar(const QLineEdit& senha, Transformacao transformacao)
     }
     const std::int32_t n = StrToInt(texto);
 
-    const WaitCursor espera(editor_->document()->characterCount() >= kTextoGrande);
-    editor_->SetText(transformacao(editor_->Text(), n));
+    const bool grande = editor_->document()->characterCount() >= kTextoGrande;
+    const WaitCursor espera(grande);
+    {
+        // Shifted where it was read: the text is held once, not twice, while the editor takes it.
+        std::string documento = editor_->Text();
+        transformacao(documento, n);
+        editor_->SetText(documento);
+    }
+    if (grande)
+        WaitUntilPainted::Start(editor_);
 }
 
 // Closing only hides the dialog: Qt would otherwise also destroy its native window.

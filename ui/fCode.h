@@ -65,7 +65,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    using Transformacao = std::string (*)(std::string_view, std::int32_t);
+    using Transformacao = void (*)(std::string&, std::int32_t);
 
     Panel* Modo(const QString& titulo, const QString& instrucoes, Label*& lblTitulo, Label*& lblInstrucoes,
                 Label*& lblSenha, QLineEdit*& senha, QPushButton*& botao, const QString& legenda,

@@ -5,6 +5,8 @@
 #include "fSobre.h"
 #include "handler.h"
 #include "program_end.h"
+#include "test_hooks.h"
+#include "wait_cursor.h"
 
 #include <QCloseEvent>
 #include <QDropEvent>
@@ -16,11 +18,17 @@
 
 #include "editor_text.h"
 
+#include <filesystem>
+#include <system_error>
+
 TfrmArdivo* frmArdivo = nullptr;
 
 namespace {
 
 const QString kFilter = QStringLiteral("Arquivos texto|*.txt|Outros arquivos|*.*");
+
+// From this size on, opening a file takes long enough to show the wait cursor.
+constexpr std::uintmax_t kArquivoGrande = std::uintmax_t{1} << 20;
 
 consteval QRect At(std::string_view control) {
     return design::PlaceOf(design::kMainWindowPlaces, control);
@@ -122,6 +130,11 @@ void TfrmArdivo::Panel3Click() {
 }
 
 void TfrmArdivo::AbrirArquivo(const std::string& nomeLocal) {
+    // Reading a large file is part of the wait, not only showing it.
+    std::error_code erro;
+    const std::uintmax_t tamanho = std::filesystem::file_size(nomeLocal, erro);
+    const WaitCursor espera(!erro && tamanho > kArquivoGrande);
+    test_hooks::NoteTextWork(test_hooks::TextWork::Read);
     txtTexto->SetText(editor_text::LoadFile(nomeLocal));
 }
 

@@ -68,6 +68,18 @@ TEST_P(ShiftTable, decode_movesEveryByteDownByResidueAndKeepsInput) {
     EXPECT_EQ(input, text.bytes);
 }
 
+TEST_P(ShiftTable, inPlace_givesWhatTheCopyGives) {
+    const auto& [n, text] = GetParam();
+    std::string encoded = text.bytes;
+    CodificarNoLugar(encoded, n);
+    EXPECT_EQ(encoded, ShiftedBy(text.bytes, Residue(n)));
+    std::string decoded = text.bytes;
+    DecodificarNoLugar(decoded, n);
+    EXPECT_EQ(decoded, ShiftedBy(text.bytes, 256 - Residue(n)));
+    DecodificarNoLugar(encoded, n);
+    EXPECT_EQ(encoded, text.bytes);
+}
+
 TEST_P(ShiftTable, decodeUndoesEncode_andEncodeUndoesDecode) {
     const auto& [n, text] = GetParam();
     EXPECT_EQ(DecodificarTexto(CodificarTexto(text.bytes, n), n), text.bytes);
@@ -143,6 +155,11 @@ TEST(ShiftCipher, everyLengthAndAlignment_shiftsEveryByte) {
                 const std::string_view view = std::string_view(source).substr(offset, length);
                 ASSERT_EQ(CodificarTexto(view, n), ShiftedBy(text, Residue(n))) << offset << "+" << length;
                 ASSERT_EQ(DecodificarTexto(view, n), ShiftedBy(text, 256 - Residue(n))) << offset << "+" << length;
+                std::string inPlace = text;
+                CodificarNoLugar(inPlace, n);
+                ASSERT_EQ(inPlace, ShiftedBy(text, Residue(n))) << offset << "+" << length;
+                DecodificarNoLugar(inPlace, n);
+                ASSERT_EQ(inPlace, text) << offset << "+" << length;
             }
         }
         const std::string_view tail = std::string_view(source).substr(3);

@@ -383,14 +383,20 @@ private slots:
         QCOMPARE(EditorBytes(), Bytes(CodificarTexto(kTexto, 5)));
     }
 
-    void largeText_showsTheWaitCursorWhileReplaced_data() {
+    // The wait cursor shows from before the text is read until the new one is painted, for both
+    // transforms, and goes afterwards.
+    void largeText_showsTheWaitCursorFromReadingToPainted_data() {
+        QTest::addColumn<Mode>("mode");
         QTest::addColumn<int>("lines");
         QTest::addColumn<int>("lineLength");
         // Over half a MiB in one line; and two MiB in lines of 62 bytes and a CR LF.
-        QTest::newRow("600 KiB, one line") << 1 << 600 * 1024;
-        QTest::newRow("2 MiB, short lines") << 32 * 1024 << 62;
+        QTest::newRow("encode 600 KiB, one line") << Mode::Encode << 1 << 600 * 1024;
+        QTest::newRow("encode 2 MiB, short lines") << Mode::Encode << 32 * 1024 << 62;
+        QTest::newRow("decode 600 KiB, one line") << Mode::Decode << 1 << 600 * 1024;
+        QTest::newRow("decode 2 MiB, short lines") << Mode::Decode << 32 * 1024 << 62;
     }
-    void largeText_showsTheWaitCursorWhileReplaced() {
+    void largeText_showsTheWaitCursorFromReadingToPainted() {
+        QFETCH(Mode, mode);
         QFETCH(int, lines);
         QFETCH(int, lineLength);
         std::string text;
@@ -398,21 +404,25 @@ private slots:
             text.append(static_cast<std::size_t>(lineLength), static_cast<char>('a' + i % 26)).append("\r\n");
         Memo* memo = frmArdivo->txtTexto;
         memo->SetText(text);
+        frmArdivo->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frmArdivo));
+        QTRY_COMPARE(QApplication::overrideCursor(), nullptr);
 
-        QList<Qt::CursorShape> seen;
-        connect(memo, &QPlainTextEdit::textChanged, this, [&seen] {
-            const QCursor* c = QApplication::overrideCursor();
-            seen << (c ? c->shape() : Qt::ArrowCursor);
-        });
-        Open(Mode::Encode);
-        Apply(Mode::Encode, QStringLiteral("1"));
-        memo->disconnect(this);
+        test_hooks::RecordTextWork();
+        const PaintWatcher paints(memo->viewport());
+        Open(mode);
+        Apply(mode, QStringLiteral("1"));
 
-        QVERIFY(!seen.isEmpty());
-        for (Qt::CursorShape shape : seen)
-            QCOMPARE(shape, Qt::WaitCursor);
-        QCOMPARE(QApplication::overrideCursor(), nullptr);
-        QCOMPARE(EditorBytes(), Bytes(CodificarTexto(text, 1)));
+        const std::vector<test_hooks::TextWork>& works = test_hooks::TextWorks();
+        QCOMPARE(works.size(), std::size_t{2});
+        QCOMPARE(works[0].kind, test_hooks::TextWork::Read);
+        QCOMPARE(works[1].kind, test_hooks::TextWork::Replaced);
+        QVERIFY(works[0].waiting);
+        QVERIFY(works[1].waiting);
+        QTRY_VERIFY(!paints.waiting.isEmpty());
+        QVERIFY(paints.waiting.front());
+        QTRY_COMPARE(QApplication::overrideCursor(), nullptr);
+        QCOMPARE(EditorBytes(), Bytes(Expected(mode, text, 1)));
     }
 
     void modeSwitch_keepsTheDialogOpenAndEachPassword_data() {

@@ -226,6 +226,54 @@ private slots:
         QVERIFY(test_hooks::Boxes().empty());
     }
 
+    // Opening a large file shows the wait cursor from before the file is read, and Novo on a large
+    // text while it is cleared; both until the editor is painted. A small text never shows it.
+    void openAndNew_showTheWaitCursorForALargeText_data() {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("waits");
+        QTest::newRow("open small") << true << 10 << false;
+        QTest::newRow("open 2 MiB") << true << 32 * 1024 << true;
+        QTest::newRow("new on small") << false << 10 << false;
+        QTest::newRow("new on 2 MiB") << false << 32 * 1024 << true;
+    }
+    void openAndNew_showTheWaitCursorForALargeText() {
+        QFETCH(bool, open);
+        QFETCH(int, lines);
+        QFETCH(bool, waits);
+        std::string bytes;
+        for (int i = 0; i < lines; ++i)
+            bytes.append(62, static_cast<char>('a' + i % 26)).append("\r\n");
+        frmArdivo->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frmArdivo));
+        if (open)
+            WriteBytes(path("grande.txt"), bytes);
+        else
+            frmArdivo->txtTexto->SetText(bytes);
+        QTRY_VERIFY(QApplication::overrideCursor() == nullptr);
+
+        test_hooks::RecordTextWork();
+        const PaintWatcher paints(frmArdivo->txtTexto->viewport());
+        if (open) {
+            test_hooks::AnswerNextFileDialog(path("grande.txt"));
+            frmArdivo->Panel5Click();
+        } else {
+            frmArdivo->Panel3Click();
+        }
+        std::vector<test_hooks::TextWork::Kind> kinds;
+        for (const test_hooks::TextWork& work : test_hooks::TextWorks()) {
+            kinds.push_back(work.kind);
+            QCOMPARE(work.waiting, waits);
+        }
+        using K = test_hooks::TextWork::Kind;
+        const std::vector<K> expected = open ? std::vector<K>{K::Read, K::Replaced} : std::vector<K>{K::Replaced};
+        QVERIFY(kinds == expected);
+        QTRY_VERIFY(!paints.waiting.isEmpty());
+        QCOMPARE(paints.waiting.front(), waits);
+        QTRY_VERIFY(QApplication::overrideCursor() == nullptr);
+        QCOMPARE(text(), open ? bytes : std::string());
+    }
+
     void save_cancelled_writesNothing() {
         frmArdivo->txtTexto->SetText("um");
         test_hooks::AnswerNextFileDialog(path("a.txt"));

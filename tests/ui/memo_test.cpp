@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QScrollBar>
@@ -23,7 +24,54 @@ QByteArray Bytes(const char* s, qsizetype n) {
     return QByteArray(s, n);
 }
 
+// An editor that hands out its selection's data the way Qt asks for it for the X selection and for
+// drags, and takes a middle-click paste.
+class OpenMemo : public Memo {
+public:
+    using Memo::createMimeDataFromSelection;
+    using Memo::insertFromMimeData;
+    using Memo::Memo;
+};
+
+// An OpenMemo alone in a window, shown and active.
+struct OpenMemoWindow {
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    OpenMemo* memo = new OpenMemo(window.get());
+    OpenMemoWindow() {
+        window->resize(400, 300);
+        memo->resize(400, 300);
+        window->show();
+        window->activateWindow();
+        if (QTest::qWaitForWindowActive(window.get()))
+            memo->setFocus();
+    }
+    void Select(int anchor, int position) const {
+        QTextCursor c = memo->textCursor();
+        c.setPosition(anchor);
+        c.setPosition(position, QTextCursor::KeepAnchor);
+        memo->setTextCursor(c);
+    }
+};
+
+// What happens to the text between handing out a selection's data and reading it.
+enum class Later {
+    Nothing,
+    SelectElsewhere,
+    TypeOver,
+    Backspace,
+    Enter,
+    PasteOver,
+    Undo,
+    MiddleClickPaste,
+    SetText,
+    Clear,
+    EditBehindItsBack,
+    DestroyEditor
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Later)
 
 // Each test gets a fresh editor in a window beside a line edit, so a Tab that moved the focus would show.
 class MemoTest : public QObject {
@@ -993,27 +1041,223 @@ private slots:
         QCOMPARE(Text(), QByteArray("abcdefgh\r\nij\xE9k"));
     }
 
-    void setText_showsWaitCursorOnlyForLargeText_data() {
-        QTest::addColumn<int>("lines");
-        QTest::addColumn<bool>("waits");
-        QTest::newRow("small") << 10 << false;
-        QTest::newRow("over 1 MiB") << 50000 << true;
+    // A selection's data is built when asked for, from the text that was selected when it was
+    // handed out; once that text is gone without an edit that could build it first, it has no text,
+    // never another one. (e2e_primary_selection reads it through X from another program.)
+    void handedOutSelection_givesTheTextSelectedWhenHandedOut_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<Later>("later");
+        QTest::addColumn<QString>("expected"); // empty: no text at all
+        const QByteArray mixed("ab\rcd\r\nef\ngh");
+        const QString selected = QStringLiteral("b\rcd\r\nef");
+        QTest::newRow("unchanged") << mixed << 1 << 8 << Later::Nothing << selected;
+        QTest::newRow("backwards, unchanged") << mixed << 8 << 1 << Later::Nothing << selected;
+        QTest::newRow("windows-1252 bytes")
+            << QByteArray("\xE9\x80\r\n\x81z") << 0 << 4 << Later::Nothing << QStringLiteral("\u00E9\u20AC\r\n\u0081");
+        QTest::newRow("selection moved on") << mixed << 1 << 8 << Later::SelectElsewhere << selected;
+        QTest::newRow("typed over") << mixed << 1 << 8 << Later::TypeOver << selected;
+        QTest::newRow("backspace") << mixed << 1 << 8 << Later::Backspace << selected;
+        QTest::newRow("enter") << mixed << 1 << 8 << Later::Enter << selected;
+        QTest::newRow("pasted over") << mixed << 1 << 8 << Later::PasteOver << selected;
+        QTest::newRow("undo") << mixed << 1 << 8 << Later::Undo << selected;
+        QTest::newRow("middle-click pasted") << mixed << 1 << 8 << Later::MiddleClickPaste << selected;
+        QTest::newRow("whole text replaced") << mixed << 1 << 8 << Later::SetText << QString();
+        QTest::newRow("cleared") << mixed << 1 << 8 << Later::Clear << QString();
+        QTest::newRow("edited behind its back") << mixed << 1 << 8 << Later::EditBehindItsBack << QString();
+        QTest::newRow("editor destroyed") << mixed << 1 << 8 << Later::DestroyEditor << QString();
+    }
+    void handedOutSelection_givesTheTextSelectedWhenHandedOut() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, anchor);
+        QFETCH(int, position);
+        QFETCH(Later, later);
+        QFETCH(QString, expected);
+        OpenMemoWindow w;
+        QVERIFY(w.memo->hasFocus());
+        w.memo->SetText(bytes.toStdString());
+        if (later == Later::Undo) {
+            // Something to undo, after the selection.
+            QTest::keyClick(w.memo, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(w.memo, Qt::Key_Y);
+        }
+        w.Select(anchor, position);
+        const std::unique_ptr<QMimeData> data(w.memo->createMimeDataFromSelection());
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+
+        switch (later) {
+        case Later::Nothing:
+            break;
+        case Later::SelectElsewhere:
+            w.Select(0, 2);
+            break;
+        case Later::TypeOver:
+            QTest::keyClick(w.memo, Qt::Key_X);
+            break;
+        case Later::Backspace:
+            QTest::keyClick(w.memo, Qt::Key_Backspace);
+            break;
+        case Later::Enter:
+            QTest::keyClick(w.memo, Qt::Key_Return);
+            break;
+        case Later::PasteOver:
+            QTest::keyClick(w.memo, Qt::Key_V, Qt::ControlModifier);
+            break;
+        case Later::Undo:
+            QTest::keyClick(w.memo, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(QByteArray::fromStdString(w.memo->Text()), bytes);
+            break;
+        case Later::MiddleClickPaste: {
+            // What a middle click does: the selection's data pasted into the editor it came from.
+            QTextCursor c = w.memo->textCursor();
+            c.setPosition(0);
+            w.memo->setTextCursor(c);
+            w.memo->insertFromMimeData(data.get());
+            QCOMPARE(QString::fromStdString(w.memo->Text()).left(expected.size()), expected);
+            break;
+        }
+        case Later::SetText:
+            w.memo->SetText("outro texto");
+            break;
+        case Later::Clear:
+            w.memo->Clear();
+            break;
+        case Later::EditBehindItsBack:
+            w.memo->textCursor().insertText(QStringLiteral("q"));
+            break;
+        case Later::DestroyEditor:
+            w.window.reset();
+            break;
+        }
+        QCOMPARE(data->hasText(), !expected.isEmpty());
+        QCOMPARE(data->text(), expected);
+        QCOMPARE(data->text(), expected); // asked again, as each name of the X selection is
     }
 
-    void setText_showsWaitCursorOnlyForLargeText() {
+    // Copied text stays on the clipboard, byte for byte, whatever becomes of the text it came from.
+    void copied_staysOnTheClipboardThroughLaterChanges_data() {
+        QTest::addColumn<Later>("later");
+        QTest::addColumn<QByteArray>("pasted"); // what pasting it adds, in the view the editor is then in
+        const QByteArray windows1252("m\rdois\r\ntr\xEAs");
+        const QByteArray utf8("m\rdois\r\ntr\xC3\xAAs");
+        QTest::newRow("typed over") << Later::TypeOver << windows1252;
+        QTest::newRow("pasted over") << Later::PasteOver << windows1252;
+        QTest::newRow("whole text replaced") << Later::SetText << utf8;
+        QTest::newRow("cleared") << Later::Clear << utf8;
+        QTest::newRow("editor destroyed") << Later::DestroyEditor << QByteArray();
+    }
+    void copied_staysOnTheClipboardThroughLaterChanges() {
+        QFETCH(Later, later);
+        QFETCH(QByteArray, pasted);
+        const QByteArray bytes("um\rdois\r\ntr\xEAs\n");
+        const QString copied = QStringLiteral("m\rdois\r\ntr\u00EAs");
+        SetText(bytes);
+        Select(1, 12);
+        QTest::keyClick(memo_, Qt::Key_C, Qt::ControlModifier);
+        switch (later) {
+        case Later::TypeOver:
+            QTest::keyClick(memo_, Qt::Key_X);
+            break;
+        case Later::PasteOver:
+            QTest::keyClick(memo_, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(Text(), bytes);
+            break;
+        case Later::SetText:
+            SetText("outro");
+            break;
+        case Later::Clear:
+            memo_->Clear();
+            break;
+        case Later::DestroyEditor:
+            window_.reset();
+            break;
+        default:
+            QFAIL("not a row of this test");
+        }
+        QCOMPARE(QApplication::clipboard()->text(), copied);
+        if (later == Later::DestroyEditor)
+            return;
+        // Pasted at the end, in the editor's own view.
+        QTest::keyClick(memo_, Qt::Key_End, Qt::ControlModifier);
+        const QByteArray before = Text();
+        QTest::keyClick(memo_, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Text(), before + pasted);
+    }
+
+    // Dragging a selection within the editor moves exactly its bytes, however big it is: Qt takes
+    // the selection out before it reads what was dragged.
+    void dragWithinTheEditor_movesTheExactBytes_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("dropAt");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("forwards, across breaks")
+            << QByteArray("ab\rcd\r\nef\ngh") << 1 << 6 << 10 << QByteArray("aef\ngb\rcd\r\nh");
+        QTest::newRow("backwards") << QByteArray("ab\rcd\r\nef\ngh") << 9 << 6 << 0 << QByteArray("ef\nab\rcd\r\ngh");
+        QTest::newRow("windows-1252") << QByteArray("\xE9\x80 \x81\x90") << 0 << 2 << 5
+                                      << QByteArray(" \x81\x90\xE9\x80");
+    }
+    void dragWithinTheEditor_movesTheExactBytes() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, dropAt);
+        QFETCH(QByteArray, expected);
+        OpenMemoWindow w;
+        w.memo->SetText(bytes.toStdString());
+        w.Select(from, to);
+        const std::unique_ptr<QMimeData> data(w.memo->createMimeDataFromSelection());
+        QTextCursor target(w.memo->document());
+        target.setPosition(dropAt);
+        const QPoint at = w.memo->cursorRect(target).center();
+        QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.memo->viewport(), &enter);
+        QDropEvent drop(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.memo->viewport(), &drop);
+        QCOMPARE(QByteArray::fromStdString(w.memo->Text()), expected);
+        // One move, one undo step.
+        w.memo->undo();
+        QCOMPARE(QByteArray::fromStdString(w.memo->Text()), bytes);
+        w.memo->redo();
+        QCOMPARE(QByteArray::fromStdString(w.memo->Text()), expected);
+    }
+
+    // A large text shows the wait cursor from before it is read or replaced until it is painted,
+    // and never leaves it behind; a small one never shows it.
+    void largeText_showsWaitCursorUntilPainted_data() {
+        QTest::addColumn<int>("linesBefore");
+        QTest::addColumn<bool>("clear");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("waits");
+        QTest::newRow("small") << 0 << false << 10 << false;
+        QTest::newRow("over 1 MiB") << 0 << false << 50000 << true;
+        QTest::newRow("over 1 MiB replaced by a small text") << 50000 << false << 10 << true;
+        QTest::newRow("over 1 MiB cleared") << 50000 << true << 0 << true;
+        QTest::newRow("small cleared") << 10 << true << 0 << false;
+    }
+    void largeText_showsWaitCursorUntilPainted() {
+        QFETCH(int, linesBefore);
+        QFETCH(bool, clear);
         QFETCH(int, lines);
         QFETCH(bool, waits);
-        const QByteArray text = QByteArray("uma linha de texto comum\r\n").repeated(lines);
-        bool waited = false;
-        connect(memo_, &QPlainTextEdit::textChanged, this, [&waited] {
-            waited =
-                QApplication::overrideCursor() != nullptr && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
-        });
-        QVERIFY(SetText(text));
-        QCOMPARE(waited, waits);
-        QVERIFY(QApplication::overrideCursor() == nullptr);
-        QCOMPARE(Text(), text);
-        QVERIFY(QApplication::overrideCursor() == nullptr);
+        const QByteArray line("uma linha de texto comum\r\n");
+        SetText(line.repeated(linesBefore));
+        QTRY_VERIFY(QApplication::overrideCursor() == nullptr);
+        test_hooks::RecordTextWork();
+        const PaintWatcher paints(memo_->viewport());
+        if (clear)
+            memo_->Clear();
+        else
+            QVERIFY(SetText(line.repeated(lines)));
+        QCOMPARE(test_hooks::TextWorks().size(), std::size_t{1});
+        QCOMPARE(test_hooks::TextWorks().front().kind, test_hooks::TextWork::Replaced);
+        QCOMPARE(test_hooks::TextWorks().front().waiting, waits);
+        QTRY_VERIFY(!paints.waiting.isEmpty());
+        QCOMPARE(paints.waiting.front(), waits);
+        QTRY_VERIFY(QApplication::overrideCursor() == nullptr);
+        QCOMPARE(Text(), line.repeated(lines));
     }
 };
 

@@ -61,6 +61,21 @@ QPoint Scaled(const Scaling& s, QPoint design) {
     return QPoint(s(design.x()), s(design.y()));
 }
 
+bool Waiting() {
+    const QCursor* cursor = QApplication::overrideCursor();
+    return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+}
+
+PaintWatcher::PaintWatcher(QWidget* w) : QObject(w) {
+    w->installEventFilter(this);
+}
+
+bool PaintWatcher::eventFilter(QObject*, QEvent* e) {
+    if (e->type() == QEvent::Paint)
+        waiting << Waiting();
+    return false;
+}
+
 QString LeftoverTopLevels() {
     QStringList names;
     for (QWidget* w : QApplication::topLevelWidgets()) {

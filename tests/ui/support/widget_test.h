@@ -3,6 +3,8 @@
 #include "scaling.h"
 #include "test_hooks.h"
 
+#include <QList>
+#include <QObject>
 #include <QRect>
 #include <QString>
 #include <QTemporaryDir>
@@ -49,6 +51,19 @@ QPoint Scaled(const Scaling& s, QPoint design);
 
 // Names of top-level widgets still alive, other than those Qt keeps for itself. Empty when clean.
 QString LeftoverTopLevels();
+
+// Whether the wait cursor shows now.
+bool Waiting();
+
+// Records, for each paint of a widget, whether the wait cursor showed.
+class PaintWatcher : public QObject {
+public:
+    explicit PaintWatcher(QWidget* w);
+    QList<bool> waiting; // one per paint, in order
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+};
 
 // Reads or writes a whole file as bytes, for checks.
 std::string ReadBytes(const QString& path);
