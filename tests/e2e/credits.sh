@@ -22,7 +22,26 @@ actions=$(xprop -id "$credits" _NET_WM_ALLOWED_ACTIONS)
 [[ $actions == *_NET_WM_ACTION_MINIMIZE* ]] || fail "the credits window cannot be minimized"
 [[ $actions != *_NET_WM_ACTION_MAXIMIZE* ]] || fail "the credits window can be maximized"
 
-# It belongs to the main window: no taskbar entry of its own, minimized and restored with it.
+# Ok (design 510,304 75x25) hides it; the window still exists, only unmapped.
+click_design "$credits" 547 316 592 338
+wait_window_gone "Créditos"
+all=$(xdotool search --name '^Créditos$' || true)
+grep -qx "$credits" <<<"$all" || fail "the credits window was destroyed, not hidden"
+kill -0 "$APP_PID" 2>/dev/null || fail "the program ended when the credits window was hidden"
+
+# The host name in the banner (Label2, design 195,8 118x24 in the window) shows the same window
+# again. Ok was clicked last, so it has the focus and Enter presses it.
+click_design "$main" 250 20 532 396
+again=$(wait_window "Créditos")
+[ "$again" = "$credits" ] || fail "a second credits window ($again) appeared instead of $credits"
+xdotool key --clearmodifiers Return
+wait_window_gone "Créditos"
+
+# Shown once more: it belongs to the main window. A pointer click right after the window manager
+# restores the two windows may meet them still being stacked, so the window manager closes it.
+click_design "$main" 60 20 532 396
+wait_window "Créditos" >/dev/null
+# No taskbar entry of its own, minimized and restored with it.
 [[ $(xprop -id "$credits" WM_TRANSIENT_FOR) == *"# $(printf '0x%x' "$main")" ]] ||
     fail "the credits window is not the main window's transient: $(xprop -id "$credits" WM_TRANSIENT_FOR)"
 map_state() { xwininfo -id "$1" | sed -n 's/^ *Map State: *//p'; }
@@ -40,24 +59,7 @@ wmctrl -i -a "$main"
 wait_map_state "$main" IsViewable
 wait_map_state "$credits" IsViewable
 
-# Ok (design 510,304 75x25) hides it; the window still exists, only unmapped.
-click_design "$credits" 547 316 592 338
-wait_window_gone "Créditos"
-all=$(xdotool search --name '^Créditos$' || true)
-grep -qx "$credits" <<<"$all" || fail "the credits window was destroyed, not hidden"
-kill -0 "$APP_PID" 2>/dev/null || fail "the program ended when the credits window was hidden"
-
-# The host name in the banner (Label2, design 195,8 118x24 in the window) shows the same window
-# again. Ok was clicked last, so it has the focus and Enter presses it.
-click_design "$main" 250 20 532 396
-again=$(wait_window "Créditos")
-[ "$again" = "$credits" ] || fail "a second credits window ($again) appeared instead of $credits"
-xdotool key --clearmodifiers Return
-wait_window_gone "Créditos"
-
 # Closing it through the window manager also only hides it.
-click_design "$main" 60 20 532 396
-wait_window "Créditos" >/dev/null
 wmctrl -i -c "$credits"
 wait_window_gone "Créditos"
 kill -0 "$APP_PID" 2>/dev/null || fail "the program ended when the credits window was closed"
