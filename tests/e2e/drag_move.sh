@@ -50,9 +50,7 @@ xdotool mouseup 1
 
 click_design "$main" 468 158 532 396 # Salvar
 box=$(wait_other_active "$main")
-xdotool type --delay 10 "$files/moved.txt"
-xdotool key Return
-wait_unmapped "$box"
+answer_file_dialog "$box" "$files/moved.txt"
 wait_until 15 "the file to be written" test -e "$files/moved.txt" # saved whole, then renamed
 same_bytes "$files/expected" "$files/moved.txt" "the dragged line did not move with exactly its bytes"
 echo "PASS"
