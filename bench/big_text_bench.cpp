@@ -6,6 +6,7 @@
 // Every step counts only once the editor is painted. The slow cases take seconds per iteration, so
 // they run once or until a short minimum time.
 #include "big_texts.h"
+#include "sample_text.h"
 
 #include "fCode.h"
 #include "fVarnel.h"
@@ -44,7 +45,7 @@ const std::string& TextOf(Kind kind, std::int64_t mib) {
     static std::map<std::pair<Kind, std::int64_t>, std::string> texts;
     auto it = texts.find({kind, mib});
     if (it == texts.end()) {
-        std::string text = big_texts::Lines(MiB(mib));
+        std::string text = sample_text::Lines(MiB(mib));
         if (kind == Kind::Encoded)
             text = CodificarTexto(text, big_texts::kSenha);
         it = texts.emplace(std::pair{kind, mib}, std::move(text)).first;

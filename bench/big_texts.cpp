@@ -7,46 +7,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <string_view>
 #include <system_error>
 #include <unistd.h>
-#include <vector>
 
 namespace big_texts {
-
-std::string Lines(std::size_t size) {
-    constexpr std::string_view kVocabulary =
-        "de que n\xE3o para uma com mais texto a o voc\xEA tamb\xE9m informa\xE7\xE3o "
-        "j\xE1 senha arquivo est\xE1 \xE9 p\xE1gina codificar cora\xE7\xE3o os em linha";
-    std::vector<std::string_view> words;
-    for (std::size_t at = 0; at < kVocabulary.size();) {
-        const std::size_t end = std::min(kVocabulary.find(' ', at), kVocabulary.size());
-        words.push_back(kVocabulary.substr(at, end - at));
-        at = end + 1;
-    }
-    std::string text;
-    text.reserve(size + 100);
-    std::uint32_t x = 7;
-    const auto next = [&x] {
-        x = x * 1103515245u + 12345u;
-        return x >> 16;
-    };
-    while (text.size() < size) {
-        const std::size_t lineStart = text.size();
-        const std::size_t length = 60 + next() % 21;
-        while (text.size() - lineStart < length) {
-            if (text.size() > lineStart)
-                text += ' ';
-            text += words[next() % words.size()];
-        }
-        text += "\r\n";
-    }
-    text.resize(size);
-    return text;
-}
 
 Folder::Folder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "ardivo-big-texts-XXXXXX").string();

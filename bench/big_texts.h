@@ -14,17 +14,13 @@
 
 namespace big_texts {
 
-// The password typed in every measure. No byte of Lines() encodes to CR or LF with it, so an
+// The password typed in every measure. No byte of sample_text::Lines() encodes to CR or LF with it, so an
 // encoded text is one line, as most encoded texts are.
 inline constexpr std::int32_t kSenha = 77;
 
 constexpr std::size_t MiB(std::int64_t n) {
     return static_cast<std::size_t>(n) << 20;
 }
-
-// Portuguese-like Windows-1252 lines of 60 to 80 bytes, some letters accented, each ended by CR LF:
-// exactly size bytes, the first ones the same for every size.
-std::string Lines(std::size_t size);
 
 // A fresh temporary folder, removed with everything in it.
 class Folder {

@@ -5,8 +5,8 @@
 // the pieces a long line shows in, what a keystroke, a caret blink and opening cost in an 8 MiB
 // encoded text (one line, any byte), beside 8 MiB of ordinary lines.
 #include "memo.h"
+#include "sample_text.h"
 
-#include "ansi_text.h"
 #include "editor_text.h"
 #include "shown_text.h"
 
@@ -40,49 +40,19 @@ struct Texts {
 
 // Portuguese-like lines of 60 to 80 bytes, some with accented letters.
 std::string MakeText(Breaks breaks) {
-    constexpr std::string_view kVocabulary =
-        "de que n\xE3o para uma com mais texto a o voc\xEA tamb\xE9m informa\xE7\xE3o "
-        "j\xE1 senha arquivo est\xE1 \xE9 p\xE1gina codificar cora\xE7\xE3o os em linha";
-    std::vector<std::string_view> words;
-    for (std::size_t at = 0; at < kVocabulary.size();) {
-        const std::size_t end = std::min(kVocabulary.find(' ', at), kVocabulary.size());
-        words.push_back(kVocabulary.substr(at, end - at));
-        at = end + 1;
+    switch (breaks) {
+    case Breaks::CrLf:
+        return sample_text::Lines(kTextSize);
+    case Breaks::Cr:
+        return sample_text::Lines(kTextSize, sample_text::Breaks::Cr);
+    case Breaks::Mixed:
+        return sample_text::Lines(kTextSize, sample_text::Breaks::Mixed);
+    case Breaks::Utf8CrLf:
+        break;
     }
-    std::string text;
-    text.reserve(kTextSize + 100);
-    std::uint32_t x = 7;
-    const auto next = [&x] {
-        x = x * 1103515245u + 12345u;
-        return x >> 16;
-    };
-    std::size_t lineStart = 0;
-    while (text.size() < kTextSize) {
-        const std::size_t length = 60 + next() % 21;
-        while (text.size() - lineStart < length) {
-            if (text.size() > lineStart)
-                text += ' ';
-            text += words[next() % words.size()];
-        }
-        switch (breaks) {
-        case Breaks::CrLf:
-        case Breaks::Utf8CrLf:
-            text += "\r\n";
-            break;
-        case Breaks::Cr:
-            text += '\r';
-            break;
-        case Breaks::Mixed:
-            text += ansi::BreakBytes(static_cast<ansi::LineBreak>(next() % 3));
-            break;
-        }
-        lineStart = text.size();
-    }
-    if (breaks == Breaks::Utf8CrLf) {
-        const shown_text::Shown shown = shown_text::Show(shown_text::View::Windows1252, text);
-        text = shown_text::Bytes(shown_text::View::Utf8, shown.text, shown.breaks);
-    }
-    // Cut at a character's start, so that a UTF-8 text stays UTF-8.
+    const shown_text::Shown shown = shown_text::Show(shown_text::View::Windows1252, sample_text::Lines(kTextSize));
+    std::string text = shown_text::Bytes(shown_text::View::Utf8, shown.text, shown.breaks);
+    // Cut at a character's start, so that the text stays UTF-8.
     std::size_t size = kTextSize;
     while ((static_cast<unsigned char>(text[size]) & 0xC0) == 0x80)
         --size;

@@ -1,9 +1,11 @@
-// The peak resident memory of a fresh Ardivo process, in three cases run one per process:
+// The peak resident memory of a fresh Ardivo process, in four cases run one per process:
 //   peak_rss bare MIB     the windows shown, no text: what the program costs before any text
 //   peak_rss open MIB     a file of MIB MiB of lines opened and shown
 //   peak_rss encode MIB   the same file opened, then encoded through the dialog and shown
+//   peak_rss decode MIB   that file encoded, opened, then decoded through the dialog and shown
 // Offscreen. Prints one JSON object: the case, the text's size and the peak (ru_maxrss).
 #include "big_texts.h"
+#include "sample_text.h"
 
 #include "fCode.h"
 #include "fVarnel.h"
@@ -38,10 +40,11 @@ int Fail(const std::string& why) {
 
 int main(int argc, char** argv) {
     if (argc != 3)
-        return Fail("usage: peak_rss bare|open|encode MIB");
+        return Fail("usage: peak_rss bare|open|encode|decode MIB");
     const std::string_view mode = argv[1];
-    const bool open = mode == "open" || mode == "encode";
     const bool encode = mode == "encode";
+    const bool decode = mode == "decode";
+    const bool open = mode == "open" || encode || decode;
     if (!open && mode != "bare")
         return Fail("unknown case " + std::string(mode));
     const std::size_t size = big_texts::MiB(std::atoi(argv[2]));
@@ -55,7 +58,8 @@ int main(int argc, char** argv) {
     // Written, then dropped before the windows exist: the process holds the text only as the
     // program does.
     const big_texts::Folder folder;
-    const std::string file = folder.Write("lines.txt", big_texts::Lines(size));
+    const std::string file = folder.Write(
+        "lines.txt", decode ? CodificarTexto(sample_text::Lines(size), big_texts::kSenha) : sample_text::Lines(size));
 
     CreateForms();
     frmArdivo->show();
@@ -63,8 +67,9 @@ int main(int argc, char** argv) {
     std::optional<QString> box;
     if (open)
         box = big_texts::Open(file);
-    if (encode && !box)
-        box = big_texts::Transform(TfCodificador::Acao::Codificar, big_texts::kSenha);
+    if ((encode || decode) && !box)
+        box = big_texts::Transform(decode ? TfCodificador::Acao::Decodificar : TfCodificador::Acao::Codificar,
+                                   big_texts::kSenha);
     const long peak = PeakKiB();
 
     // Checked after the peak is read, since the check needs copies of its own.
@@ -72,7 +77,7 @@ int main(int argc, char** argv) {
     if (box) {
         status = Fail("a box showed: " + box->toStdString());
     } else if (open) {
-        const std::string lines = big_texts::Lines(size);
+        const std::string lines = sample_text::Lines(size);
         const std::string expected = encode ? CodificarTexto(lines, big_texts::kSenha) : lines;
         if (frmArdivo->txtTexto->Text() != expected)
             status = Fail("the editor does not hold the expected text");

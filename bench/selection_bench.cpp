@@ -4,6 +4,7 @@
 // every selection change cost while the text was built eagerly. Run under X (QT_QPA_PLATFORM=xcb),
 // BM_SelectAllKey is the key press itself, primary selection included.
 #include "memo.h"
+#include "sample_text.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -24,28 +25,12 @@ public:
     using Memo::createMimeDataFromSelection;
 };
 
-// Lines of 62 letters and spaces, each ended by CR LF.
-std::string Lines() {
-    const std::string letras = "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJ ";
-    std::string t;
-    t.reserve(kSize);
-    unsigned x = 12345;
-    while (t.size() + 64 <= kSize) {
-        for (int i = 0; i < 62; ++i) {
-            x = x * 1103515245u + 12345u;
-            t += letras[(x >> 16) % letras.size()];
-        }
-        t += "\r\n";
-    }
-    return t;
-}
-
 OpenMemo& Editor() {
     static OpenMemo* memo = [] {
         auto* m = new OpenMemo;
         m->resize(600, 400);
         m->show();
-        m->SetText(Lines());
+        m->SetText(sample_text::Lines(kSize));
         QApplication::processEvents();
         return m;
     }();

@@ -251,20 +251,20 @@ click_design() {
 # been seen to keep the name without accepting it: then, while the dialog still has the focus, the
 # name is typed once more, and the log says so.
 answer_file_dialog() {
-    local box=$1 path=$2 deadline
-    xdotool key --clearmodifiers alt+n ctrl+a
-    xdotool type --delay 10 "$path"
-    xdotool key Return
-    deadline=$((${EPOCHREALTIME/./} + 8000000))
-    while window_mapped "$box" && [ "${EPOCHREALTIME/./}" -lt "$deadline" ]; do sleep 0.05; done
-    if window_mapped "$box"; then
+    local box=$1 path=$2
+    type_file_name "$path"
+    if ! poll 80 window_unmapped "$box"; then
         window_active "$box" || fail "file dialog $box is still shown but lost the focus"
         echo "note: file dialog $box did not take '$path' at once; typing it again" >&2
-        xdotool key --clearmodifiers alt+n ctrl+a
-        xdotool type --delay 10 "$path"
-        xdotool key Return
+        type_file_name "$path"
     fi
     wait_unmapped "$box"
+}
+
+type_file_name() {
+    xdotool key --clearmodifiers alt+n ctrl+a
+    xdotool type --delay 10 "$1"
+    xdotool key Return
 }
 
 # Starts a private session bus and the accessibility bus on it, and has Qt programs publish their
