@@ -3,10 +3,12 @@
 set -euo pipefail
 
 packages=(
-    g++ cmake ninja-build pkg-config
+    g++ cmake ninja-build pkg-config ccache
+    libattr1-dev libacl1-dev
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool openbox wmctrl x11-utils x11-xserver-utils imagemagick
+    weston qt6-wayland
     fonts-liberation2 fonts-dejavu-core
     clang libclang-rt-14-dev clang-format
     desktop-file-utils appstream dpkg-dev file
