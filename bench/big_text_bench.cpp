@@ -158,6 +158,32 @@ void BM_Transform(benchmark::State& state, Acao acao) {
     SetBytes(state, mib);
 }
 
+// Ctrl+Z in the editor right after a transform: the text before it back and shown. Beside
+// BM_Transform, which the undo mirrors.
+void BM_UndoTransform(benchmark::State& state, Acao acao) {
+    const std::int64_t mib = state.range(0);
+    const bool codificar = acao == Acao::Codificar;
+    const std::string& from = TextOf(codificar ? Kind::Lines : Kind::Encoded, mib);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Hold(from);
+        std::optional<QString> box = big_texts::Transform(acao, big_texts::kSenha);
+        const bool focused = FocusEditor();
+        big_texts::Paint();
+        state.ResumeTiming();
+        if (!box && focused) {
+            SendKey(Editor(), Qt::Key_Z, Qt::ControlModifier, {});
+            big_texts::Paint();
+        }
+        state.PauseTiming();
+        const bool ok = focused ? Holds(state, from, box) : (state.SkipWithError("the editor took no focus"), false);
+        state.ResumeTiming();
+        if (!ok)
+            break;
+    }
+    SetBytes(state, mib);
+}
+
 // One letter typed in the middle of an 8 MiB text, with the caret already there.
 void BM_Keystroke(benchmark::State& state, Kind kind) {
     const std::string& text = TextOf(kind, 8);
@@ -292,6 +318,7 @@ BENCHMARK_CAPTURE(BM_Transform, encode, Acao::Codificar)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_IdleCpu, encoded_32, Kind::Encoded)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Transform, decode, Acao::Decodificar)->Arg(32)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_UndoTransform, encode, Acao::Codificar)->Arg(32)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Open, lines, Kind::Lines)->Arg(32)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_IdleCpu, lines_32, Kind::Lines)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Open, lines, Kind::Lines)->Arg(8)->MinTime(2.0)->Unit(benchmark::kMillisecond);

@@ -1,8 +1,8 @@
 #include "big_texts.h"
 
-#include "editor_text.h"
 #include "fVarnel.h"
 #include "test_hooks.h"
+#include "text_files.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -28,7 +28,7 @@ Folder::~Folder() {
 
 std::string Folder::Write(const std::string& name, const std::string& bytes) const {
     const std::string file = path_ + "/" + name;
-    editor_text::SaveFile(file, bytes);
+    text_files::SaveFile(file, bytes);
     return file;
 }
 

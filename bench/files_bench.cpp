@@ -1,7 +1,7 @@
 // Loading and saving the document against the plain system calls that do the same work:
 // LoadFile against open + read, SaveFile (temporary file, sync, rename; or in place for a
 // hard-linked file) against open + write + fsync, and LoadFile refusing a FIFO against open + fstat.
-#include "editor_text.h"
+#include "text_files.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,8 +32,8 @@ public:
             x = x * 1103515245u + 12345u;
             c = static_cast<char>(x >> 24);
         }
-        editor_text::SaveFile(Path("read.txt"), text_);
-        editor_text::SaveFile(Path("linked.txt"), text_);
+        text_files::SaveFile(Path("read.txt"), text_);
+        text_files::SaveFile(Path("linked.txt"), text_);
         if (::link(Path("linked.txt").c_str(), Path("other name.txt").c_str()) != 0 ||
             ::mkfifo(Path("fifo").c_str(), 0644) != 0)
             std::abort();
@@ -100,7 +100,7 @@ void BM_PlainRead(benchmark::State& state) {
 void BM_LoadFile(benchmark::State& state) {
     const std::string path = Folder().Path("read.txt");
     for (auto _ : state) {
-        std::string bytes = editor_text::LoadFile(path);
+        std::string bytes = text_files::LoadFile(path);
         benchmark::DoNotOptimize(bytes.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
@@ -116,7 +116,7 @@ void BM_PlainWriteFsync(benchmark::State& state) {
 void BM_SaveFile(benchmark::State& state) {
     const std::string path = Folder().Path("saved.txt");
     for (auto _ : state)
-        editor_text::SaveFile(path, Folder().Text());
+        text_files::SaveFile(path, Folder().Text());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
 }
 
@@ -124,7 +124,7 @@ void BM_SaveFile(benchmark::State& state) {
 void BM_SaveFileHardLinked(benchmark::State& state) {
     const std::string path = Folder().Path("linked.txt");
     for (auto _ : state)
-        editor_text::SaveFile(path, Folder().Text());
+        text_files::SaveFile(path, Folder().Text());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
 }
 
@@ -145,9 +145,9 @@ void BM_LoadFileRefusesFifo(benchmark::State& state) {
     const std::string path = Folder().Path("fifo");
     for (auto _ : state) {
         try {
-            editor_text::LoadFile(path);
+            text_files::LoadFile(path);
             state.SkipWithError("a FIFO was loaded");
-        } catch (const editor_text::FileError&) {
+        } catch (const text_files::FileError&) {
         }
     }
 }

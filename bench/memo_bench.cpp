@@ -7,8 +7,8 @@
 #include "memo.h"
 #include "sample_text.h"
 
-#include "editor_text.h"
 #include "shown_text.h"
+#include "text_files.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -169,7 +169,7 @@ public:
         while ((static_cast<unsigned char>(text_[kSize]) & 0xC0) == 0x80)
             text_.pop_back();
         text_.resize(std::min(text_.size(), kSize));
-        editor_text::SaveFile(File(), text_);
+        text_files::SaveFile(File(), text_);
     }
     ~ViewFolder() {
         std::error_code ec;
@@ -194,7 +194,7 @@ ViewFolder& Folder() {
 void BM_LoadFile64(benchmark::State& state) {
     const std::string file = Folder().File();
     for (auto _ : state) {
-        const std::string bytes = editor_text::LoadFile(file);
+        const std::string bytes = text_files::LoadFile(file);
         benchmark::DoNotOptimize(bytes.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Folder().Text().size()));
@@ -214,7 +214,7 @@ void BM_MemoOpen64(benchmark::State& state) {
     Memo memo;
     Show(memo);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(memo.SetText(editor_text::LoadFile(file)));
+        benchmark::DoNotOptimize(memo.SetText(text_files::LoadFile(file)));
         // The next round's text must differ, or SetText would find it unchanged.
         state.PauseTiming();
         memo.Clear();

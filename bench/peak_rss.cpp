@@ -3,6 +3,7 @@
 //   peak_rss open MIB     a file of MIB MiB of lines opened and shown
 //   peak_rss encode MIB   the same file opened, then encoded through the dialog and shown
 //   peak_rss decode MIB   that file encoded, opened, then decoded through the dialog and shown
+//   peak_rss undo MIB     the file opened, encoded, and the encoding undone with Ctrl+Z
 // Offscreen. Prints one JSON object: the case, the text's size and the peak (ru_maxrss).
 #include "big_texts.h"
 #include "sample_text.h"
@@ -14,6 +15,7 @@
 #include "shift_cipher.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 
 #include <sys/resource.h>
 
@@ -40,11 +42,12 @@ int Fail(const std::string& why) {
 
 int main(int argc, char** argv) {
     if (argc != 3)
-        return Fail("usage: peak_rss bare|open|encode|decode MIB");
+        return Fail("usage: peak_rss bare|open|encode|decode|undo MIB");
     const std::string_view mode = argv[1];
     const bool encode = mode == "encode";
     const bool decode = mode == "decode";
-    const bool open = mode == "open" || encode || decode;
+    const bool undo = mode == "undo";
+    const bool open = mode == "open" || encode || decode || undo;
     if (!open && mode != "bare")
         return Fail("unknown case " + std::string(mode));
     const std::size_t size = big_texts::MiB(std::atoi(argv[2]));
@@ -67,9 +70,14 @@ int main(int argc, char** argv) {
     std::optional<QString> box;
     if (open)
         box = big_texts::Open(file);
-    if ((encode || decode) && !box)
+    if ((encode || decode || undo) && !box)
         box = big_texts::Transform(decode ? TfCodificador::Acao::Decodificar : TfCodificador::Acao::Codificar,
                                    big_texts::kSenha);
+    if (undo && !box) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+        QApplication::sendEvent(frmArdivo->txtTexto, &press);
+        big_texts::Paint();
+    }
     const long peak = PeakKiB();
 
     // Checked after the peak is read, since the check needs copies of its own.

@@ -466,6 +466,27 @@ Typed FromTyped(View view, std::u16string_view typed, bool keepBreaks) {
     return t;
 }
 
+std::optional<char32_t> FirstRefused(View view, std::u16string_view typed, bool keepBreaks) {
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        const char16_t c = typed[i];
+        if (c == u'\r' || c == u'\n') {
+            if (!keepBreaks)
+                return c;
+            continue;
+        }
+        char32_t cp = c;
+        const bool pair =
+            c >= 0xD800 && c < 0xDC00 && i + 1 < typed.size() && typed[i + 1] >= 0xDC00 && typed[i + 1] < 0xE000;
+        if (pair)
+            cp = 0x10000 + ((char32_t{c} - 0xD800) << 10) + (typed[++i] - 0xDC00u);
+        const bool held = view == View::Windows1252 ? !pair && ansi::IsMappable(c)
+                                                    : !IsReserved(cp) && !(cp >= 0xD800 && cp < 0xE000);
+        if (!held)
+            return cp;
+    }
+    return std::nullopt;
+}
+
 LineBreak EnterBreak(std::optional<LineBreak> endingTheLine, std::optional<LineBreak> aboveTheLine) {
     return endingTheLine.value_or(aboveTheLine.value_or(LineBreak::CrLf));
 }

@@ -102,6 +102,11 @@ struct Typed {
     std::vector<LineBreak> breaks;
 };
 Typed FromTyped(View view, std::u16string_view typed, bool keepBreaks);
+// The first character of a typed, pasted or dropped text that view cannot hold, which the editor
+// refuses rather than store a replacement: in the Windows-1252 view any character outside
+// Windows-1252, in the UTF-8 view one from the reserved block or a lone surrogate (given as its
+// own value); without keepBreaks also CR and LF. Nothing when every character can be held.
+std::optional<char32_t> FirstRefused(View view, std::u16string_view typed, bool keepBreaks);
 // At most how many bytes a shown text of size UTF-16 units writes.
 std::size_t MostBytes(View view, std::size_t size);
 

@@ -12,14 +12,17 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 using shown_text::LineBreak;
@@ -234,6 +237,8 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
         ++revision_;
+        if (!replacing_)
+            history_.Edited();
         if (mending_)
             return; // a soft break holds no bytes, and a mended seam never adds one
         if (scope_)
@@ -483,6 +488,10 @@ std::vector<LineBreak> Memo::Breaks() const {
 
 std::string Memo::Text() const {
     test_hooks::NoteTextWork(test_hooks::TextWork::Read);
+    return Held();
+}
+
+std::string Memo::Held() const {
     // toPlainText would turn U+00A0 into a space and lose its bytes.
     const QString shown = document()->toRawText();
     return shown_text::Bytes(view_, Utf16(shown), Breaks());
@@ -529,6 +538,10 @@ bool Memo::Holds(const QString& shown, const std::vector<LineBreak>& breaks) con
 }
 
 bool Memo::SetText(std::string_view bytes) {
+    return Replace(bytes, true);
+}
+
+bool Memo::Replace(std::string_view bytes, bool record) {
     // Replacing a large text costs as much as showing one.
     const bool large = bytes.size() > kLargeText || static_cast<std::size_t>(document()->characterCount()) > kLargeText;
     const WaitCursor wait(large);
@@ -548,6 +561,10 @@ bool Memo::SetText(std::string_view bytes) {
         return false;
 
     ReleaseHandedOut();
+    if (record)
+        history_.Changed(Held());
+    // Qt's own undo steps go with the text they were made on.
+    const QScopedValueRollback whole(replacing_, true);
     view_ = view;
     // Only the lines whose break differs from the most common one get a format of their own.
     std::array<std::size_t, 4> counts{};
@@ -594,6 +611,9 @@ void Memo::Clear() {
     ReleaseHandedOut();
     const bool large = static_cast<std::size_t>(document()->characterCount()) > kLargeText;
     const WaitCursor wait(large);
+    if (!document()->isEmpty())
+        history_.Changed(Held());
+    const QScopedValueRollback whole(replacing_, true);
     clear();
     test_hooks::NoteTextWork(test_hooks::TextWork::Replaced);
     if (large && isVisible())
@@ -625,19 +645,79 @@ shown_text::Typed Memo::Selection(const QTextCursor& cursor) const {
 }
 
 bool Memo::Fits(std::size_t inserted) {
-    if (mostBytes_ && *mostBytes_ + inserted <= capacity_) {
+    const QTextCursor cursor = textCursor();
+    // An edge inside a surrogate pair leaves its halves alone, each written longer than the pair.
+    const auto partsAPair = [this](int at) { return document()->characterAt(at).isLowSurrogate(); };
+    const bool parts = partsAPair(cursor.selectionStart()) || partsAPair(cursor.selectionEnd());
+    // Compared without adding, so that nothing wraps around.
+    if (!parts && mostBytes_ && inserted <= capacity_ && *mostBytes_ <= capacity_ - inserted) {
         *mostBytes_ += inserted;
         return true;
     }
-    // Near the limit, or after an undo: count exactly.
-    const std::size_t held = Text().size();
-    const shown_text::Typed selection = Selection();
-    const std::size_t kept = held - shown_text::Bytes(view_, selection.text, selection.breaks).size();
-    if (kept + inserted > capacity_) {
-        mostBytes_ = held;
+    // Near the limit, after an undo, or where a pair is parted: count exactly.
+    const std::size_t kept = KeptBytes(cursor);
+    if (inserted > capacity_ || kept > capacity_ - inserted) {
+        mostBytes_ = cursor.hasSelection() ? Held().size() : kept;
         return false;
     }
     mostBytes_ = kept + inserted;
+    return true;
+}
+
+std::size_t Memo::KeptBytes(const QTextCursor& cursor) const {
+    // Counted on the two parts of the text that stay on either side of what is inserted, not as the
+    // whole less the selection: a selection or insertion that parts a surrogate pair leaves its
+    // halves alone, each written as U+FFFD, longer than the placeholder's byte they were part of.
+    const QString held = document()->toRawText();
+    const std::vector<LineBreak> breaks = Breaks();
+    const qsizetype start = cursor.selectionStart();
+    const qsizetype end = cursor.selectionEnd();
+    const QStringView before = QStringView(held).first(start);
+    const auto breaksBefore = before.count(QChar::ParagraphSeparator);
+    const auto breaksWithin = QStringView(held).sliced(start, end - start).count(QChar::ParagraphSeparator);
+    const auto split = breaks.begin() + breaksBefore;
+    return shown_text::Bytes(view_, Utf16(before), {breaks.begin(), split}).size() +
+           shown_text::Bytes(view_, Utf16(QStringView(held).sliced(end)), {split + breaksWithin, breaks.end()}).size();
+}
+
+bool Memo::WholeTextStepFor(bool undo) const {
+    if (isReadOnly())
+        return false;
+    return undo ? !document()->isUndoAvailable() && history_.CanUndo()
+                : !document()->isRedoAvailable() && history_.CanRedo();
+}
+
+void Memo::StepWholeText(bool undo) {
+    std::string current = Held();
+    const std::string bytes = undo ? history_.Undo(std::move(current)) : history_.Redo(std::move(current));
+    Replace(bytes, false);
+}
+
+namespace {
+
+// The message of a refused paste or drop, naming the character.
+QString RefusalMessage(shown_text::View view, char32_t c) {
+    const QString code = QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
+    const bool printable = QChar::isPrint(c) && !(c >= 0xD800 && c < 0xE000) &&
+                           !(c >= shown_text::kReservedFirst && c <= shown_text::kReservedLast);
+    const QString named = printable ? QStringLiteral("“%1” (%2)").arg(QString::fromUcs4(&c, 1), code) : code;
+    if (view == shown_text::View::Windows1252)
+        return QStringLiteral("O texto não foi inserido: o caractere %1 não existe na codificação deste texto "
+                              "(Windows-1252), e o arquivo não poderia guardá-lo.")
+            .arg(named);
+    return QStringLiteral("O texto não foi inserido: o caractere %1 não pode ser guardado no arquivo.").arg(named);
+}
+
+} // namespace
+
+bool Memo::Refused(const QString& text, bool keepBreaks, bool box) const {
+    const std::optional<char32_t> refused = shown_text::FirstRefused(view_, Utf16(text), keepBreaks);
+    if (!refused)
+        return false;
+    if (box)
+        boxes::ShowError(RefusalMessage(view_, *refused));
+    else
+        QApplication::beep();
     return true;
 }
 
@@ -700,6 +780,12 @@ void Memo::keyPressEvent(QKeyEvent* e) {
     if (MayEdit(e, isReadOnly()))
         SettleHandedOut();
     if (IsUndoOrRedo(e)) {
+        // Past the editor's own steps, the whole-text changes before them.
+        if (const bool undo = e->matches(QKeySequence::Undo); WholeTextStepFor(undo)) {
+            StepWholeText(undo);
+            e->accept();
+            return;
+        }
         QPlainTextEdit::keyPressEvent(e);
         return;
     }
@@ -710,6 +796,10 @@ void Memo::keyPressEvent(QKeyEvent* e) {
     const bool shortcut = (e->modifiers() & Qt::ControlModifier) && !(e->modifiers() & Qt::AltModifier);
     const bool typing = printable && !shortcut && !isReadOnly();
     const bool enter = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !isReadOnly();
+    if (typing && Refused(text, false, false)) {
+        e->accept();
+        return;
+    }
     StepOverSoftBreak(e);
     const shown_text::Typed stored = shown_text::FromTyped(view_, Utf16(text), false);
     // Plain typing stays outside an edit block, where Qt merges typed characters into one step;
@@ -777,6 +867,13 @@ void Memo::StepOverSoftBreak(const QKeyEvent* e) {
 
 void Memo::inputMethodEvent(QInputMethodEvent* e) {
     SettleHandedOut();
+    if (Refused(e->commitString(), false, false)) {
+        // The composition ends, and nothing is committed.
+        QInputMethodEvent refused(e->preeditString(), e->attributes());
+        QPlainTextEdit::inputMethodEvent(&refused);
+        e->accept();
+        return;
+    }
     const shown_text::Typed stored = shown_text::FromTyped(view_, Utf16(e->commitString()), false);
     EditScope scope(*this, true);
     if (!stored.text.empty() && !Fits(shown_text::Bytes(view_, stored.text, {}).size())) {
@@ -803,6 +900,8 @@ void Memo::insertFromMimeData(const QMimeData* source) {
     if (!source->hasText())
         return;
     const QString text = source->text();
+    if (Refused(text, true, true))
+        return;
     const shown_text::Typed stored = shown_text::FromTyped(view_, Utf16(text), true);
     // A pasted break may become CR LF where it meets a lone one, at either end.
     if (!Fits(shown_text::Bytes(view_, stored.text, stored.breaks).size() + 2)) {
@@ -853,6 +952,16 @@ bool Memo::MoveWithin(QDropEvent* e) {
 void Memo::dropEvent(QDropEvent* e) {
     if (MoveWithin(e))
         return;
+    if (const QMimeData* data = e->mimeData();
+        data && data->hasText() && !isReadOnly() && shown_text::FirstRefused(view_, Utf16(data->text()), true)) {
+        // Refused before Qt takes it, so that a program moving the text keeps its own copy; the box
+        // comes once the drop is over, so as not to hold up that program.
+        e->ignore();
+        QDragLeaveEvent leave;
+        QPlainTextEdit::dragLeaveEvent(&leave);
+        QTimer::singleShot(0, this, [this, text = data->text()] { Refused(text, true, true); });
+        return;
+    }
     SettleHandedOut();
     // Moving text by dragging inserts it and then removes it where it was.
     EditScope scope(*this, false);
@@ -863,12 +972,29 @@ void Memo::contextMenuEvent(QContextMenuEvent* e) {
     // Run the menu here, not as a popup, so that what its command changed is mended right after.
     std::unique_ptr<QMenu> menu(createStandardContextMenu(e->pos()));
     SettleHandedOut(); // its commands may change the text
+    // Qt names its Undo and Redo actions "edit-undo" and "edit-redo" (not documented; pinned by
+    // the context menu test). They also reach the whole-text changes past the editor's own steps.
+    QAction* undo = menu->findChild<QAction*>(QStringLiteral("edit-undo"));
+    QAction* redo = menu->findChild<QAction*>(QStringLiteral("edit-redo"));
+    const bool wholeUndo = WholeTextStepFor(true);
+    const bool wholeRedo = WholeTextStepFor(false);
+    bool undone = false;
+    bool redone = false;
+    for (const auto& [action, whole, ran] :
+         {std::tuple{undo, wholeUndo, &undone}, std::tuple{redo, wholeRedo, &redone}}) {
+        if (action == nullptr)
+            continue;
+        if (whole)
+            action->setEnabled(true);
+        connect(action, &QAction::triggered, menu.get(), [ran = ran] { *ran = true; });
+    }
     EditScope scope(*this, false);
-    const QAction* chosen = menu->exec(e->globalPos());
-    if (chosen &&
-        (chosen->objectName() == QLatin1String("edit-undo") || chosen->objectName() == QLatin1String("edit-redo"))) {
+    menu->exec(e->globalPos());
+    if (undone || redone) {
         scope.SkipMend();
         mostBytes_.reset();
+        if (undone ? wholeUndo : wholeRedo)
+            StepWholeText(undone);
     }
 }
 

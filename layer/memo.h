@@ -1,7 +1,8 @@
 #pragma once
 
-#include "editor_text.h"
 #include "shown_text.h"
+#include "text_files.h"
+#include "text_history.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -22,7 +23,9 @@ class QTextCursor;
 // (UTF-8, or one Windows-1252 character per byte; see shown_text.h) and gives every byte back.
 // CR LF, lone LF and lone CR each show as a line break and are kept as they were. What the
 // editor shows is always what its bytes show when opened afresh. It never holds more than its
-// capacity: typing past it beeps, pasting or dropping past it shows an error box.
+// capacity: typing past it beeps, pasting or dropping past it shows an error box. A character the
+// text's view cannot hold is refused the same way, never stored as a replacement. Replacing or
+// clearing the whole text is one undo step.
 class Memo : public QPlainTextEdit {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Memo)
@@ -33,9 +36,10 @@ public:
 
     // The whole text, exactly as held.
     std::string Text() const;
-    // Makes the text exactly bytes, in the view the bytes call for. Returns false, and touches
-    // nothing (no undo step, no cursor move), when bytes already equal the text.
+    // Makes the text exactly bytes, in the view the bytes call for, as one undo step. Returns false,
+    // and touches nothing (no undo step, no cursor move), when bytes already equal the text.
     bool SetText(std::string_view bytes);
+    // Empties the text, as one undo step.
     void Clear();
     shown_text::View View() const { return view_; }
 
@@ -95,6 +99,18 @@ private:
     void ReleaseHandedOut() const;
     // Whether inserting at most inserted bytes in place of the selection stays within capacity.
     bool Fits(std::size_t inserted);
+    // The bytes the text keeps once the selection is removed.
+    std::size_t KeptBytes(const QTextCursor& cursor) const;
+    // The whole text's bytes, as Text() gives them, without counting as a read of the document.
+    std::string Held() const;
+    // Replaces the whole text; the text it replaces becomes an undo step where record is set.
+    bool Replace(std::string_view bytes, bool record);
+    // Undo or redo of a whole-text change, where the editor's own undo has nothing left to do.
+    bool WholeTextStepFor(bool undo) const;
+    void StepWholeText(bool undo);
+    // Refuses a typed, pasted or dropped text holding a character the view cannot hold: a beep for
+    // typing, a box naming the character otherwise. True when refused.
+    bool Refused(const QString& text, bool keepBreaks, bool box) const;
     void InsertLineBreak(QTextCursor& cursor, shown_text::LineBreak kind) const;
     void PressEnter();
     void Insert(const shown_text::Typed& typed);
@@ -104,7 +120,7 @@ private:
     shown_text::View view_ = shown_text::View::Utf8;
     // The break of every line whose block format carries none; SetText picks the most common one.
     shown_text::LineBreak defaultBreak_ = shown_text::LineBreak::CrLf;
-    std::size_t capacity_ = editor_text::kMemoCapacity;
+    std::size_t capacity_ = text_files::kMemoCapacity;
     std::size_t pieceBound_ = shown_text::kPieceBound;
     bool mending_ = false;
     // At least the count of bytes held, when known; an edit outside an edit scope (undo, redo)
@@ -115,4 +131,7 @@ private:
     // the text it was taken from is still there.
     std::uint64_t revision_ = 0;
     mutable std::vector<QPointer<SelectionData>> handedOut_;
+    TextHistory history_;
+    // While the whole text is replaced: not an edit of the user's.
+    bool replacing_ = false;
 };

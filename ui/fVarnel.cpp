@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "editor_text.h"
+#include "text_files.h"
 
 #include <filesystem>
 #include <system_error>
@@ -135,7 +135,7 @@ void TfrmArdivo::AbrirArquivo(const std::string& nomeLocal) {
     const std::uintmax_t tamanho = std::filesystem::file_size(nomeLocal, erro);
     const WaitCursor espera(!erro && tamanho > kArquivoGrande);
     test_hooks::NoteTextWork(test_hooks::TextWork::Read);
-    txtTexto->SetText(editor_text::LoadFile(nomeLocal));
+    txtTexto->SetText(text_files::LoadFile(nomeLocal));
 }
 
 void TfrmArdivo::Panel5Click() {
@@ -145,7 +145,7 @@ void TfrmArdivo::Panel5Click() {
 
 void TfrmArdivo::Panel4Click() {
     if (SaveDialog1.Execute())
-        editor_text::SaveFile(LocalName(SaveDialog1.FileName()), txtTexto->Text());
+        text_files::SaveFile(LocalName(SaveDialog1.FileName()), txtTexto->Text());
 }
 
 void TfrmArdivo::Panel6Click() {

@@ -1,6 +1,6 @@
 // Loads argv[1] as the editor would and writes what it got to argv[2]; prints "loaded" or the
 // error's message. Run by the tests with a preloaded library that makes reads fail.
-#include "editor_text.h"
+#include "text_files.h"
 
 #include <cstdio>
 #include <fstream>
@@ -9,10 +9,10 @@ int main(int argc, char** argv) {
     if (argc != 3)
         return 2;
     try {
-        const std::string bytes = editor_text::LoadFile(argv[1]);
+        const std::string bytes = text_files::LoadFile(argv[1]);
         std::ofstream(argv[2], std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         std::fputs("loaded", stdout);
-    } catch (const editor_text::FileError& e) {
+    } catch (const text_files::FileError& e) {
         std::fputs(e.what(), stdout);
     }
     return 0;

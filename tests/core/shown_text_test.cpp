@@ -1,9 +1,11 @@
-#include "editor_text.h"
+#include "document_model.h"
 #include "shown_text.h"
 
 #include "core_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <algorithm>
 #include <string>
@@ -267,6 +269,42 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"windows1252PastedBreaks", View::Windows1252, u"x\ry\r\n", true, u"x\ny\n", {Cr, CrLf}, "x\ry\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What the editor refuses to store: the first character the view cannot hold, as its code point.
+struct RefusedCase {
+    const char* name;
+    View view;
+    std::u16string typed;
+    bool keepBreaks;
+    std::optional<char32_t> refused;
+};
+
+class FirstRefusedTest : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(FirstRefusedTest, namesTheFirstCharacterTheViewCannotHold) {
+    const RefusedCase& c = GetParam();
+    EXPECT_EQ(shown_text::FirstRefused(c.view, c.typed, c.keepBreaks), c.refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FirstRefusedTest,
+    ::testing::Values(
+        RefusedCase{"utf8EverythingElse", View::Utf8, u"ação €\U0001F600\u2028\uFEFF\0\t"s, false, std::nullopt},
+        RefusedCase{"utf8ReservedFirst", View::Utf8, u"ok\U000F0000", false, U'\U000F0000'},
+        RefusedCase{"utf8ReservedLast", View::Utf8, u"\U000F01FF", false, U'\U000F01FF'},
+        RefusedCase{"utf8JustPastTheReserved", View::Utf8, u"\U000F0200\U000EFFFF", false, std::nullopt},
+        RefusedCase{"utf8LoneHighSurrogate", View::Utf8, u"a\xD83Dz", false, char32_t{0xD83D}},
+        RefusedCase{"utf8LoneLowSurrogate", View::Utf8, u"\xDE00", false, char32_t{0xDE00}},
+        RefusedCase{"utf8TypedBreak", View::Utf8, u"a\r", false, U'\r'},
+        RefusedCase{"utf8PastedBreaks", View::Utf8, u"a\r\nb\nc\r", true, std::nullopt},
+        RefusedCase{"windows1252Held", View::Windows1252, u"ação €“”\u0081\u008D\u00FF", false, std::nullopt},
+        RefusedCase{"windows1252LWithStroke", View::Windows1252, u"ab\u0142", false, U'\u0142'},
+        RefusedCase{"windows1252EmojiIsOneCharacter", View::Windows1252, u"\U0001F600", false, U'\U0001F600'},
+        RefusedCase{"windows1252FirstOfMany", View::Windows1252, u"\u4E2D\u0142", false, U'\u4E2D'},
+        RefusedCase{"windows1252LineSeparator", View::Windows1252, u"\u2028", false, U'\u2028'},
+        RefusedCase{"windows1252C1WithoutAByte", View::Windows1252, u"\u0085", false, U'\u0085'},
+        RefusedCase{"windows1252PastedBreaks", View::Windows1252, u"x\ry\r\n", true, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Line-break rules ----
 
 TEST(BreakRules, enterTakesTheBreakOfTheLineItSplits) {
@@ -350,9 +388,9 @@ std::vector<std::u16string> Lines(const std::u16string& text) {
 
 TEST_P(DocumentEditTest, bytesAreWhatReopeningShows) {
     const EditCase& c = GetParam();
-    editor_text::Document doc;
+    document_model::Document doc;
     doc.Replace(c.before);
-    const editor_text::Document before = doc;
+    const document_model::Document before = doc;
     switch (c.op) {
     case Op::Type:
         doc.Type(c.from, c.to, c.typed, false);
@@ -401,7 +439,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DocumentTest, typingKeepsTheView) {
-    editor_text::Document doc;
+    document_model::Document doc;
     doc.Replace("caf\xC3");
     ASSERT_EQ(doc.View(), View::Windows1252);
     // The bytes become well-formed UTF-8, but the view the user types in stays.
@@ -564,7 +602,7 @@ class DocumentPieceTest : public ::testing::TestWithParam<PieceEditCase> {};
 
 TEST_P(DocumentPieceTest, editsAcrossPiecesKeepTheBytesAndNoEmptyPiece) {
     const PieceEditCase& c = GetParam();
-    editor_text::Document doc(4);
+    document_model::Document doc(4);
     doc.Replace(c.before);
     std::size_t cursor = 0;
     switch (c.op) {

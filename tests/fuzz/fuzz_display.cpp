@@ -1,7 +1,7 @@
 // The editor's view of the bytes, in both views, and edits made to it, also with long lines shown
 // in short pieces. Input: one byte that splits the rest into the document's bytes and a script of
 // edits, each an operation, a place and (for typing and pasting) UTF-16 text.
-#include "editor_text.h"
+#include "document_model.h"
 #include "fuzz_check.h"
 #include "shown_text.h"
 
@@ -79,7 +79,7 @@ void CheckPieces(const shown_text::Shown& s, std::string_view bytes, std::size_t
 
 // Applies the script of edits to doc, checking after each that the document holds what its bytes
 // show afresh (soft breaks aside where the pieces are short).
-void Edit(editor_text::Document& doc, const std::uint8_t* script, std::size_t scriptSize, std::size_t bound) {
+void Edit(document_model::Document& doc, const std::uint8_t* script, std::size_t scriptSize, std::size_t bound) {
     const View view = doc.View();
     for (std::size_t i = 0; i + 3 <= scriptSize;) {
         const std::uint8_t op = script[i] % 4;
@@ -154,10 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Edits: after each, the bytes shown afresh in the document's view are what it shows, and a
     // UTF-8 text stays UTF-8; the same edits on pieces never leave one empty or too long.
-    editor_text::Document doc;
+    document_model::Document doc;
     doc.Replace(bytes);
     Edit(doc, script, scriptSize, shown_text::kPieceBound);
-    editor_text::Document inPieces(bound);
+    document_model::Document inPieces(bound);
     inPieces.Replace(bytes);
     Edit(inPieces, script, scriptSize, bound);
     return 0;

@@ -1,7 +1,7 @@
 // Saving then loading keeps every byte, through the real file system: a file replaced whole, and a
 // hard-linked file written in place over whatever the previous input left in it.
-#include "editor_text.h"
 #include "fuzz_check.h"
+#include "text_files.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -44,18 +44,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string linked = (folder.path() / "ligado.txt").string();
     static const std::string otherName = [] {
         const std::string other = (folder.path() / "outro nome.txt").string();
-        editor_text::SaveFile(linked, "");
+        text_files::SaveFile(linked, "");
         FUZZ_CHECK(::link(linked.c_str(), other.c_str()) == 0);
         return other;
     }();
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
-    editor_text::SaveFile(file, bytes);
+    text_files::SaveFile(file, bytes);
     FUZZ_CHECK(std::filesystem::file_size(file) == size);
-    FUZZ_CHECK(editor_text::LoadFile(file) == bytes);
-    editor_text::SaveFile(linked, bytes);
+    FUZZ_CHECK(text_files::LoadFile(file) == bytes);
+    text_files::SaveFile(linked, bytes);
     FUZZ_CHECK(std::filesystem::file_size(otherName) == size);
-    FUZZ_CHECK(editor_text::LoadFile(otherName) == bytes);
+    FUZZ_CHECK(text_files::LoadFile(otherName) == bytes);
     // The save's temporary file is gone: the two documents are all the folder holds.
     FUZZ_CHECK(std::distance(std::filesystem::directory_iterator(folder.path()), {}) == 3);
     return 0;

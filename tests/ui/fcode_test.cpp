@@ -371,6 +371,32 @@ private slots:
         QCOMPARE(memo->textCursor().position(), 9);
     }
 
+    // A transform is one undo step: Ctrl+Z in the editor brings back the text before it byte for
+    // byte, Ctrl+Y takes it again; a transform that changes nothing adds no step.
+    void transform_isOneUndoStep_data() {
+        QTest::addColumn<Mode>("mode");
+        QTest::addColumn<int>("shift"); // what the password 3 adds to each byte
+        QTest::newRow("encode") << Mode::Encode << 3;
+        QTest::newRow("decode") << Mode::Decode << 253;
+    }
+    void transform_isOneUndoStep() {
+        QFETCH(Mode, mode);
+        QFETCH(int, shift);
+        Memo* memo = frmArdivo->txtTexto;
+        memo->SetText(kTexto);
+        std::string shifted = kTexto;
+        for (char& c : shifted)
+            c = static_cast<char>((static_cast<unsigned char>(c) + shift) % 256);
+        Open(mode);
+        Apply(mode, QStringLiteral("3"));
+        QCOMPARE(EditorBytes(), Bytes(shifted));
+        Apply(mode, QStringLiteral("256")); // changes nothing
+        QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(EditorBytes(), Bytes(kTexto));
+        QTest::keyClick(memo, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(EditorBytes(), Bytes(shifted));
+    }
+
     void transform_coversTheWholeTextWhateverIsSelected() {
         Memo* memo = frmArdivo->txtTexto;
         memo->SetText(kTexto);

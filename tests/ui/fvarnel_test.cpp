@@ -2,11 +2,11 @@
 // failures of opening and saving.
 #include "accessible_windows.h"
 #include "design.h"
-#include "editor_text.h"
 #include "fCode.h"
 #include "fSobre.h"
 #include "fVarnel.h"
 #include "scaling.h"
+#include "text_files.h"
 #include "widget_test.h"
 
 #include <QAccessible>
@@ -327,7 +327,7 @@ private slots:
     void open_tooLarge_refused() {
         QFile big(path("grande.txt"));
         QVERIFY(big.open(QIODevice::WriteOnly));
-        QVERIFY(big.resize(static_cast<qint64>(editor_text::kMemoCapacity) + 1));
+        QVERIFY(big.resize(static_cast<qint64>(text_files::kMemoCapacity) + 1));
         big.close();
         frmArdivo->txtTexto->SetText("fica");
         test_hooks::AnswerNextFileDialog(big.fileName());
@@ -358,6 +358,37 @@ private slots:
         QTest::mouseClick(frmArdivo->Label4, Qt::LeftButton);
         QCOMPARE(text(), std::string());
         QVERIFY(test_hooks::Boxes().empty());
+    }
+
+    // New and Open are one undo step each: Ctrl+Z in the editor brings back the text as it was,
+    // typed text included, and Ctrl+Shift+Z takes the step again.
+    void newAndOpen_canBeUndone_data() {
+        QTest::addColumn<bool>("open");
+        QTest::newRow("new") << false;
+        QTest::newRow("open") << true;
+    }
+    void newAndOpen_canBeUndone() {
+        QFETCH(bool, open);
+        Memo* memo = frmArdivo->txtTexto;
+        memo->SetText("linha um\r\nlinha dois\n");
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClicks(memo, "digitado");
+        const std::string typed = "linha um\r\nlinha dois\ndigitado";
+        QCOMPARE(text(), typed);
+        const std::string opened = "\xE9 outro\r";
+        WriteBytes(path("outro.txt"), opened);
+        if (open) {
+            test_hooks::AnswerNextFileDialog(path("outro.txt"));
+            QTest::mouseClick(frmArdivo->Label8, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(frmArdivo->Label4, Qt::LeftButton);
+        }
+        const std::string after = open ? opened : std::string();
+        QCOMPARE(text(), after);
+        QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(text(), typed);
+        QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(text(), after);
     }
 
     // Screen readers find every command as a push button named by its word, whose press action

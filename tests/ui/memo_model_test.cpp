@@ -1,9 +1,9 @@
 // Random edits applied both to a real Memo and to the window-free document model
-// (editor_text::Document), compared after every step; and after every step, the bytes shown
+// (document_model::Document), compared after every step; and after every step, the bytes shown
 // afresh must be what the editor shows, soft breaks aside. Runs with short pieces put soft breaks
 // in most lines, so edits meet them everywhere.
 
-#include "editor_text.h"
+#include "document_model.h"
 #include "memo.h"
 #include "shown_text.h"
 #include "widget_test.h"
@@ -126,6 +126,8 @@ struct Counts {
     int joinedTyping = 0; // typed characters Qt added to the undo step before
     int undoRedo = 0;     // undo or redo that changed the text
     int sameSetText = 0;  // SetText that changed nothing
+    int refused = 0;      // typed or pasted texts refused for a character the view cannot hold
+    int wholeSteps = 0;   // undo or redo of a whole-text change
     int seams = 0;        // edits on a text where a lone CR and a lone LF line were one keystroke apart
     int utf8Steps = 0;    // steps taken in the UTF-8 view
     int pieceEdges = 0;   // Backspace or Delete that stepped over a soft break
@@ -150,12 +152,17 @@ bool HasCrLfSeam(const shown_text::Shown& shown) {
 
 struct Model {
     std::size_t bound = shown_text::kPieceBound;
-    editor_text::Document doc{bound};
+    document_model::Document doc{bound};
     std::size_t anchor = 0;
     std::size_t position = 0;
-    // Every undo step's document; current is the one shown. An edit drops the steps after it.
-    std::vector<editor_text::Document> history;
+    // Every undo step's document since the last whole-text change; current is the one shown. An
+    // edit drops the steps after it.
+    std::vector<document_model::Document> history;
     std::size_t current = 0;
+    // The texts whole-text changes replaced, and those their undo replaced: the editor's own undo
+    // steps reach back only to the last such change, and past it these come back as bytes.
+    std::vector<std::string> wholeUndo;
+    std::vector<std::string> wholeRedo;
 
     const std::u16string& Text() const { return doc.Shown().text; }
     std::size_t SelectionStart() const { return std::min(anchor, position); }
@@ -164,7 +171,23 @@ struct Model {
     bool SelectsBreak() const { return Text().find(u'\n', SelectionStart()) < SelectionEnd(); }
 
     void Reset(std::string_view bytes) {
-        doc = editor_text::Document(bound);
+        doc = document_model::Document(bound);
+        doc.Replace(bytes);
+        anchor = position = 0;
+        history = {doc};
+        current = 0;
+        wholeUndo.clear();
+        wholeRedo.clear();
+    }
+    // A whole-text change to bytes.
+    void Replace(std::string_view bytes) {
+        wholeUndo.push_back(doc.Read());
+        wholeRedo.clear();
+        Show(bytes);
+    }
+    // The bytes shown afresh, the cursor at the start, the editor's own undo starting over.
+    void Show(std::string_view bytes) {
+        doc = document_model::Document(bound);
         doc.Replace(bytes);
         anchor = position = 0;
         history = {doc};
@@ -172,6 +195,7 @@ struct Model {
     }
     void Moved(std::size_t to) { anchor = position = to; }
     void NewStep() {
+        wholeRedo.clear();
         history.resize(current + 1);
         history.push_back(doc);
         ++current;
@@ -208,10 +232,12 @@ public:
     }
 
     QString Summary() const {
-        return QStringLiteral("seed %1: %2 line joins by Backspace/Delete, %3 selections across breaks replaced, "
-                              "%4 typed characters joined to an undo step, %5 undo/redo changes, %6 SetText "
-                              "without change, %7 edits beside a CR|LF seam, %8 steps in the UTF-8 view, %9 "
-                              "Backspace/Delete over a soft break, %10 edits mended")
+        return QStringLiteral(
+                   "seed %1: %2 line joins by Backspace/Delete, %3 selections across breaks replaced, "
+                   "%4 typed characters joined to an undo step, %5 undo/redo changes, %6 SetText "
+                   "without change, %7 edits beside a CR|LF seam, %8 steps in the UTF-8 view, %9 "
+                   "Backspace/Delete over a soft break, %10 edits mended, %11 refused for a character the view cannot "
+                   "hold, %12 undo/redo of a whole-text change")
             .arg(seed_)
             .arg(counts_.joins)
             .arg(counts_.breakRanges)
@@ -221,7 +247,9 @@ public:
             .arg(counts_.seams)
             .arg(counts_.utf8Steps)
             .arg(counts_.pieceEdges)
-            .arg(counts_.mended);
+            .arg(counts_.mended)
+            .arg(counts_.refused)
+            .arg(counts_.wholeSteps);
     }
 
     // Returns what went wrong, or nothing.
@@ -230,7 +258,10 @@ public:
         StartLog();
         Log(QStringLiteral("SetText(%1)").arg(Escaped(bytes)));
         memo_->SetText(bytes);
-        model_.Reset(bytes);
+        // The new editor's empty text is the one whole-text step back.
+        model_.Reset({});
+        if (!bytes.empty())
+            model_.Replace(bytes);
         return Check();
     }
 
@@ -240,7 +271,7 @@ public:
         cursorKnown_ = true;
         if (model_.doc.View() == View::Utf8)
             ++counts_.utf8Steps;
-        const editor_text::Document before = model_.doc;
+        const document_model::Document before = model_.doc;
         if (auto failure = Act())
             return failure;
         if (!(model_.doc == before) && HasCrLfSeam(before.Shown()))
@@ -451,6 +482,11 @@ private:
             // controls such as Esc and NUL come from keys that do not type.
             if (text[0] != u'\t' && (text[0] < u' ' || text[0] == QChar(0x7F)))
                 continue;
+            // A character the view cannot hold is refused: a beep, and nothing changes.
+            if (shown_text::FirstRefused(model_.doc.View(), Utf16(text), false)) {
+                ++counts_.refused;
+                continue;
+            }
             if (model_.SelectsBreak())
                 ++counts_.breakRanges;
             model_.Moved(model_.doc.Type(model_.SelectionStart(), model_.SelectionEnd(), Utf16(text), false));
@@ -525,11 +561,20 @@ private:
     }
 
     void Paste() {
+        // A text holding a character the view cannot hold is refused with a box.
+        const bool refused = shown_text::FirstRefused(model_.doc.View(), Utf16(clipboard_), true).has_value();
+        if (refused)
+            test_hooks::AnswerNextBox();
         QTest::keyClick(memo_, Qt::Key_V, Qt::ControlModifier);
-        Log(QStringLiteral("paste %1 at %2 over %3")
+        Log(QStringLiteral("paste %1 at %2 over %3%4")
                 .arg(Escaped(Utf16(clipboard_)))
                 .arg(model_.SelectionStart())
-                .arg(model_.SelectionEnd()));
+                .arg(model_.SelectionEnd())
+                .arg(refused ? QStringLiteral(", refused") : QString()));
+        if (refused) {
+            ++counts_.refused;
+            return;
+        }
         if (model_.SelectsBreak())
             ++counts_.breakRanges;
         model_.Moved(model_.doc.Type(model_.SelectionStart(), model_.SelectionEnd(), Utf16(clipboard_), true));
@@ -566,15 +611,27 @@ private:
         for (int i = 0; i < times; ++i) {
             if (undo) {
                 QTest::keyClick(memo_, Qt::Key_Z, Qt::ControlModifier);
-                if (model_.current > 0)
+                if (model_.current > 0) {
                     --model_.current;
+                } else if (!model_.wholeUndo.empty()) {
+                    model_.wholeRedo.push_back(model_.history[model_.current].Read());
+                    model_.Show(model_.wholeUndo.back());
+                    model_.wholeUndo.pop_back();
+                    ++counts_.wholeSteps;
+                }
             } else {
                 if (random_.Chance(50))
                     QTest::keyClick(memo_, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
                 else
                     QTest::keyClick(memo_, Qt::Key_Y, Qt::ControlModifier);
-                if (model_.current + 1 < model_.history.size())
+                if (model_.current + 1 < model_.history.size()) {
                     ++model_.current;
+                } else if (!model_.wholeRedo.empty()) {
+                    model_.wholeUndo.push_back(model_.history[model_.current].Read());
+                    model_.Show(model_.wholeRedo.back());
+                    model_.wholeRedo.pop_back();
+                    ++counts_.wholeSteps;
+                }
             }
             Log(undo ? QStringLiteral("undo") : QStringLiteral("redo"));
         }
@@ -598,7 +655,7 @@ private:
         if (!changed)
             ++counts_.sameSetText;
         else
-            model_.Reset(bytes); // a new text starts a new undo history
+            model_.Replace(bytes); // one undo step, and the editor's own steps start over
         return std::nullopt;
     }
 

@@ -8,11 +8,13 @@
 #include <QCursor>
 #include <QDropEvent>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -350,7 +352,8 @@ private slots:
     }
 
     // In the UTF-8 view every character is typed as its UTF-8 bytes; Qt's special ones show as a
-    // placeholder and are kept. In the Windows-1252 view what it cannot hold becomes '?'.
+    // placeholder and are kept. A character the view cannot hold is refused (see
+    // unstorableCharacter_isRefused).
     void typedCharacter_isStoredInTheView_data() {
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QString>("typed");
@@ -364,19 +367,12 @@ private slots:
         QTest::newRow("utf8 line separator") << utf8 << QStringLiteral("\u2028") << QByteArray("\xE2\x80\xA8");
         QTest::newRow("utf8 paragraph separator") << utf8 << QStringLiteral("\u2029") << QByteArray("\xE2\x80\xA9");
         QTest::newRow("utf8 object replacement") << utf8 << QStringLiteral("\uFFFC") << QByteArray("\xEF\xBF\xBC");
-        QTest::newRow("utf8 reserved placeholder")
-            << utf8 << QStringLiteral("\U000F0100") << QByteArray("\xEF\xBF\xBD");
         QTest::newRow("utf8 mixed in one event")
             << utf8 << QStringLiteral("a\u0142\u00E9") << QByteArray("a\xC5\x82\xC3\xA9");
         QTest::newRow("ansi e acute") << ansi << QStringLiteral("\u00E9") << QByteArray("\xE9");
         QTest::newRow("ansi euro sign") << ansi << QStringLiteral("\u20AC") << QByteArray("\x80");
         QTest::newRow("ansi left double quote") << ansi << QStringLiteral("\u201C") << QByteArray("\x93");
-        QTest::newRow("ansi l with stroke") << ansi << QStringLiteral("\u0142") << QByteArray("?");
-        QTest::newRow("ansi surrogate pair is one character")
-            << ansi << QStringLiteral("\U0001F600") << QByteArray("?");
-        QTest::newRow("ansi line separator") << ansi << QStringLiteral("\u2028") << QByteArray("?");
-        QTest::newRow("ansi paragraph separator") << ansi << QStringLiteral("\u2029") << QByteArray("?");
-        QTest::newRow("ansi mixed in one event") << ansi << QStringLiteral("a\u0142\u00E9") << QByteArray("a?\xE9");
+        QTest::newRow("ansi mixed in one event") << ansi << QStringLiteral("a\u00E7\u00E9") << QByteArray("a\xE7\xE9");
     }
 
     void typedCharacter_isStoredInTheView() {
@@ -394,18 +390,249 @@ private slots:
         CheckShownIsWhatTheBytesShow();
     }
 
+    // A commit the view cannot hold all of is refused whole, like a typed character.
+    void inputMethodCommit_isStoredInTheView_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("commit");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("utf8 held") << QByteArray("x") << QStringLiteral("\u0142\u4E2D\u00E9\u20AC\u2029")
+                                   << QByteArray("x\xC5\x82\xE4\xB8\xAD\xC3\xA9\xE2\x82\xAC\xE2\x80\xA9");
+        QTest::newRow("utf8 with a cr") << QByteArray("x") << QStringLiteral("\u00E9\r") << QByteArray("x");
+        QTest::newRow("utf8 reserved") << QByteArray("x") << QStringLiteral("\u00E9\U000F0041") << QByteArray("x");
+        QTest::newRow("ansi held") << QByteArray("x\xFF") << QStringLiteral("\u00E9\u20AC")
+                                   << QByteArray("x\xFF\xE9\x80");
+        QTest::newRow("ansi l with stroke")
+            << QByteArray("x\xFF") << QStringLiteral("\u00E9\u0142") << QByteArray("x\xFF");
+    }
+
     void inputMethodCommit_isStoredInTheView() {
-        for (const auto& [before, after] :
-             {std::pair{QByteArray("x"),
-                        QByteArray("x\xC5\x82\xE4\xB8\xAD\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBD\xE2\x80\xA9")},
-              std::pair{QByteArray("x\xFF"), QByteArray("x\xFF??\xE9\x80??")}}) {
-            SetText(before);
-            memo_->moveCursor(QTextCursor::End);
-            QInputMethodEvent commit;
-            commit.setCommitString(QStringLiteral("\u0142\u4E2D\u00E9\u20AC\r\u2029"));
-            QApplication::sendEvent(memo_, &commit);
+        QFETCH(QByteArray, before);
+        QFETCH(QString, commit);
+        QFETCH(QByteArray, after);
+        SetText(before);
+        memo_->moveCursor(QTextCursor::End);
+        QInputMethodEvent event;
+        event.setCommitString(commit);
+        QApplication::sendEvent(memo_, &event);
+        QCOMPARE(Text(), after);
+        QVERIFY(test_hooks::Boxes().empty());
+    }
+
+    // A typed, pasted or dropped text holding a character the text's view cannot hold is refused
+    // whole: typing beeps, a paste or drop shows a box naming the first such character. Nothing of
+    // it is stored, not even a replacement.
+    void unstorableCharacter_isRefused_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<QString>("named");
+        const QByteArray utf8 = "a\r\nb";
+        const QByteArray ansi = "a\r\nb\xFF"; // not UTF-8
+        QTest::newRow("ansi l with stroke") << ansi << QStringLiteral("\u0142") << QStringLiteral("“\u0142” (U+0142)");
+        QTest::newRow("ansi emoji") << ansi << QStringLiteral("\U0001F600") << QStringLiteral("“\U0001F600” (U+1F600)");
+        QTest::newRow("ansi cjk after held ones")
+            << ansi << QStringLiteral("ok \u00E9 \u4E2D\u0142") << QStringLiteral("“\u4E2D” (U+4E2D)");
+        QTest::newRow("ansi line separator") << ansi << QStringLiteral("x\u2028") << QStringLiteral("U+2028");
+        QTest::newRow("ansi paragraph separator") << ansi << QStringLiteral("a\u2029b") << QStringLiteral("U+2029");
+        QTest::newRow("utf8 reserved block first") << utf8 << QStringLiteral("\U000F0000") << QStringLiteral("U+F0000");
+        QTest::newRow("utf8 reserved block last") << utf8 << QStringLiteral("a\U000F01FF") << QStringLiteral("U+F01FF");
+        QTest::newRow("utf8 lone surrogate") << utf8 << QString(QChar(0xD83D)) << QStringLiteral("U+D83D");
+    }
+
+    void unstorableCharacter_isRefused() {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, inserted);
+        QFETCH(QString, named);
+        const auto check = [&](const char* way, bool box) {
+            QCOMPARE(Text(), before);
+            if (box) {
+                QCOMPARE(test_hooks::Boxes().size(), std::size_t{1});
+                QVERIFY2(test_hooks::Boxes()[0].text.contains(named), way);
+                QVERIFY2(!test_hooks::Boxes()[0].text.contains(u'?'), way);
+            } else {
+                QVERIFY2(test_hooks::Boxes().empty(), way);
+            }
+            test_hooks::Reset();
+        };
+        SetText(before);
+        const shown_text::View view = memo_->View();
+        Select(1, 4); // over the break
+        QTest::sendKeyEvent(QTest::Click, memo_, Qt::Key_unknown, inserted, Qt::NoModifier);
+        check("typed", false);
+
+        test_hooks::AnswerNextBox();
+        QApplication::clipboard()->setText(inserted);
+        QTest::keyClick(memo_, Qt::Key_V, Qt::ControlModifier);
+        check("pasted", true);
+
+        test_hooks::AnswerNextBox();
+        auto data = std::make_unique<QMimeData>();
+        data->setText(inserted);
+        const QPoint at = memo_->cursorRect(memo_->textCursor()).center();
+        QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo_->viewport(), &enter);
+        QDropEvent drop(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo_->viewport(), &drop);
+        QVERIFY(!drop.isAccepted()); // the program it came from keeps its text
+        QTRY_COMPARE(test_hooks::Boxes().size(), std::size_t{1});
+        check("dropped", true);
+        QCOMPARE(memo_->View(), view);
+        QVERIFY(!memo_->document()->isUndoAvailable());
+    }
+
+    // New, Open and the transforms replace the whole text: each is one undo step that brings the
+    // bytes back exactly, in their view, with their breaks. Redo takes the step again.
+    void wholeTextChange_isOneUndoStep_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<bool>("clear");
+        QTest::newRow("utf8 to windows-1252")
+            << QByteArray("a\xC3\xA7\xC3\xA3o\r\nfim\nx\r") << QByteArray("\xE7\xE3o\rz\r\n") << false;
+        QTest::newRow("windows-1252 to utf8")
+            << QByteArray("\xE7\xE3o\rz\r\n\x81") << QByteArray("a\xC3\xA7\xC3\xA3o\n\n") << false;
+        QTest::newRow("placeholders and lone breaks")
+            << Bytes("\0\xC2\xA0\xEF\xBB\xBF\r\r\n\n\r", 11) << QByteArray("x") << false;
+        QTest::newRow("encoded, one long line")
+            << QByteArray("palavra ").repeated(2000) << QByteArray("\x80\xA7\xB4\x9D").repeated(4000) << false;
+        QTest::newRow("clear mixed breaks") << QByteArray("a\rb\nc\r\nd\n") << QByteArray() << true;
+        QTest::newRow("clear windows-1252") << QByteArray("\xE9\r\n\xFF") << QByteArray() << true;
+    }
+
+    void wholeTextChange_isOneUndoStep() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFETCH(bool, clear);
+        SetText(before);
+        const shown_text::View viewBefore = memo_->View();
+        const QString shownBefore = memo_->document()->toRawText();
+        if (clear)
+            memo_->Clear();
+        else
+            QVERIFY(SetText(after));
+        const shown_text::View viewAfter = memo_->View();
+        for (int round = 0; round < 2; ++round) {
+            QTest::keyClick(memo_, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(Text(), before);
+            QCOMPARE(memo_->View(), viewBefore);
+            QCOMPARE(memo_->document()->toRawText(), shownBefore);
+            QTest::keyClick(memo_, round == 0 ? Qt::Key_Y : Qt::Key_Z,
+                            round == 0 ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
             QCOMPARE(Text(), after);
+            QCOMPARE(memo_->View(), viewAfter);
+            CheckShownIsWhatTheBytesShow();
         }
+        // Back to before, and on to the empty text the editor started with.
+        QTest::keyClick(memo_, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(memo_, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Text(), QByteArray());
+        QTest::keyClick(memo_, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Text(), QByteArray());
+    }
+
+    // Typing after a whole-text change is undone first; then the change; and typing after an undo
+    // drops what redo would have brought back.
+    void wholeTextChange_undoAfterTypingAndRedoDroppedByTyping() {
+        SetText("antes");
+        memo_->moveCursor(QTextCursor::End);
+        QTest::keyClicks(memo_, "!!");
+        memo_->Clear();
+        QTest::keyClicks(memo_, "novo");
+        QTest::keyClick(memo_, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Text(), QByteArray());
+        QTest::keyClick(memo_, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Text(), QByteArray("antes!!"));
+        memo_->moveCursor(QTextCursor::End);
+        QTest::keyClick(memo_, 'x');
+        QTest::keyClick(memo_, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(Text(), QByteArray("antes!!x"));
+    }
+
+    // Replacing the text with equal bytes, or clearing an empty one, adds no step.
+    void equalWholeText_addsNoStep() {
+        SetText("um");
+        QVERIFY(SetText("dois"));
+        QVERIFY(!SetText("dois"));
+        QTest::keyClick(memo_, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Text(), QByteArray("um"));
+        memo_->Clear();
+        memo_->Clear();
+        QTest::keyClick(memo_, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Text(), QByteArray("um"));
+    }
+
+    // Undo in the context menu reaches a whole-text change too, and Redo takes it again.
+    void wholeTextChange_undoAndRedoFromTheContextMenu() {
+        SetText("antes");
+        memo_->Clear();
+        for (const char* name : {"edit-undo", "edit-redo"}) {
+            bool ran = false;
+            QTimer::singleShot(0, memo_, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                QAction* action = menu ? menu->findChild<QAction*>(QString::fromLatin1(name)) : nullptr;
+                ran = action && action->isEnabled();
+                if (ran)
+                    action->trigger();
+                if (menu)
+                    menu->close();
+            });
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                    memo_->viewport()->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(memo_->viewport(), &event);
+            QVERIFY2(ran, name);
+            QCOMPARE(Text(), QByteArray(name == std::string_view("edit-undo") ? "antes" : ""));
+        }
+    }
+
+    // Half of a placeholder selected counts as U+FFFD, more bytes than the whole text holds: the
+    // count of what stays must not wrap around below zero and refuse a one-byte character.
+    void capacity_neverWrapsBelowZero() {
+        SetText(QByteArray(1, '\0'));
+        memo_->moveCursor(QTextCursor::End);
+        QTest::keyClick(memo_, 'a');
+        memo_->undo(); // the count of bytes held is taken afresh after an undo
+        QCOMPARE(Text(), QByteArray(1, '\0'));
+        Select(0, 1);
+        QTest::keyClick(memo_, 'x');
+        QCOMPARE(Text(), QByteArray("x\xEF\xBF\xBD"));
+    }
+
+    // The room a typed character needs is counted on the text that stays once the selection goes,
+    // for selections of every size, also those that part a surrogate pair, and where the character
+    // goes between the two halves of one (each half left alone is written as U+FFFD, three bytes).
+    void capacity_countsWhatStaysOfEverySelection() {
+        // a, e acute, an emoji and a NUL (each two UTF-16 units; the NUL shows as a placeholder), b.
+        const QByteArray text = Bytes("a\xC3\xA9\xF0\x9F\x98\x80\0b", 9);
+        struct Character {
+            int units;
+            std::size_t bytes;
+        };
+        const std::vector<Character> characters = {{1, 1}, {1, 2}, {2, 4}, {2, 1}, {1, 1}};
+        for (int anchor = 0; anchor <= 7; ++anchor)
+            for (int position = 0; position <= 7; ++position) {
+                const int from = std::min(anchor, position);
+                const int to = std::max(anchor, position);
+                std::size_t kept = 0;
+                int at = 0;
+                for (const Character& c : characters) {
+                    const int inside = std::max(0, std::min(at + c.units, to) - std::max(at, from));
+                    const bool parted = (from > at && from < at + c.units) || (to > at && to < at + c.units);
+                    kept += parted ? static_cast<std::size_t>(c.units - inside) * 3 : inside == 0 ? c.bytes : 0;
+                    at += c.units;
+                }
+                for (const bool room : {false, true}) {
+                    const QString row =
+                        QStringLiteral("selection %1..%2, %3").arg(anchor).arg(position).arg(room ? "room" : "full");
+                    memo_->SetCapacity(text_files::kMemoCapacity);
+                    memo_->Clear();
+                    SetText(text);
+                    memo_->SetCapacity(kept + (room ? 1 : 0));
+                    Select(anchor, position);
+                    QTest::keyClick(memo_, 'x');
+                    if (room)
+                        QVERIFY2(static_cast<std::size_t>(Text().size()) == kept + 1, qPrintable(row));
+                    else
+                        QVERIFY2(Text() == text, qPrintable(row));
+                }
+            }
     }
 
     void tab_insertsTabAndKeepsFocus() {
@@ -432,10 +659,8 @@ private slots:
         QTest::newRow("trailing lone cr") << QStringLiteral("a\r") << QByteArray("z") << 0 << QByteArray("a\rz");
         QTest::newRow("trailing crlf at the end")
             << QStringLiteral("a\r\n") << QByteArray() << 0 << QByteArray("a\r\n");
-        QTest::newRow("characters windows-1252 lacks") << QStringLiteral("\u0142\u4E2D\U0001F600\u00E9\u20AC")
-                                                       << QByteArray("\xFF") << 0 << QByteArray("???\xE9\x80\xFF");
-        QTest::newRow("unicode separators in windows-1252")
-            << QStringLiteral("a\u2028b\u2029c") << QByteArray("\xFF") << 0 << QByteArray("a?b?c\xFF");
+        QTest::newRow("characters windows-1252 holds") << QStringLiteral("\u00E9\u20AC\u201C\u0081")
+                                                       << QByteArray("\xFF") << 0 << QByteArray("\xE9\x80\x93\x81\xFF");
         QTest::newRow("nul and nbsp in windows-1252")
             << QString(QChar(0)) + QChar(0xA0) << QByteArray("\xFF") << 0 << Bytes("\0\xA0\xFF", 3);
         QTest::newRow("utf8 characters") << QStringLiteral("\u0142\u4E2D\U0001F600\u00E9\u20AC") << QByteArray() << 0
@@ -698,7 +923,7 @@ private slots:
         QFETCH(QByteArray, full);
         test_hooks::AnswerNextBox();
         memo_->SetCapacity(static_cast<std::size_t>(full.size()));
-        QCOMPARE(Memo().Capacity(), editor_text::kMemoCapacity);
+        QCOMPARE(Memo().Capacity(), text_files::kMemoCapacity);
         SetText(full.left(full.size() - 1));
         memo_->moveCursor(QTextCursor::End);
         QTest::keyClick(memo_, 'x'); // fills it exactly
@@ -743,7 +968,7 @@ private slots:
         test_hooks::AnswerNextBox();
         QByteArray line(1022, 'a');
         line += "\r\n";
-        const auto size = static_cast<qsizetype>(editor_text::kMemoCapacity);
+        const auto size = static_cast<qsizetype>(text_files::kMemoCapacity);
         const QByteArray full = line.repeated(size / line.size()) + QByteArray(size % line.size(), 'b');
         QCOMPARE(full.size(), size);
         QVERIFY(SetText(full));

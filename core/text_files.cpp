@@ -1,4 +1,7 @@
-#include "editor_text.h"
+#include "text_files.h"
+
+#include <acl/libacl.h>
+#include <attr/libattr.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +13,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-namespace editor_text {
+namespace text_files {
 namespace {
 
 [[noreturn]] void CannotOpen(const std::string& fileName) {
@@ -135,6 +138,30 @@ void KeepIdentity(int fd, const struct stat& old) {
     Unchecked(::fchmod(fd, old.st_mode & 07777));
 }
 
+// Gives the new file at fd (named newName) all that says who may use the old one at path: owner,
+// group, mode bits, POSIX ACLs and every extended attribute we may copy (user.*, security.* where
+// the system lets us). False when any of it could not be carried, so that the save writes the old
+// file in place instead and keeps all of it.
+bool CarryOver(const std::string& path, const struct stat& old, int fd, const std::string& newName) {
+    // The attributes are read through a descriptor of the old file; one we may not read keeps them.
+    Fd source(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
+    struct stat now {};
+    if (source.get() < 0 || ::fstat(source.get(), &now) != 0 || now.st_dev != old.st_dev || now.st_ino != old.st_ino)
+        return false;
+    // Owner first: chown clears the set-id bits, and setting an ACL rewrites the mode's group bits.
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+        return false;
+    // The ACL (or, on a file system without ACLs, the mode bits); then every other attribute but
+    // the ACLs and those /etc/xattr.conf says not to copy.
+    if (::perm_copy_fd(path.c_str(), source.get(), newName.c_str(), fd, nullptr) != 0 ||
+        ::attr_copy_fd(path.c_str(), source.get(), newName.c_str(), fd, nullptr, nullptr) != 0)
+        return false;
+    // The set-id and sticky bits, which an ACL does not hold; with an ACL, the group bits are its mask.
+    if (::fchmod(fd, old.st_mode & 07777) != 0 || ::fstat(fd, &now) != 0)
+        return false;
+    return now.st_uid == old.st_uid && now.st_gid == old.st_gid && (now.st_mode & 07777) == (old.st_mode & 07777);
+}
+
 void SaveInPlace(const std::string& fileName, const std::string& path, std::string_view bytes) {
     // O_NONBLOCK: a FIFO put here meanwhile must not hang the open; its type is refused right after.
     Fd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
@@ -192,6 +219,7 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     int fd() const { return fd_.get(); }
+    const std::string& name() const { return name_; }
     int Close() { return fd_.Close(); }
     // Puts the file in place of path; false, with errno set, when the folder refuses.
     bool RenameTo(const std::string& path) {
@@ -252,6 +280,44 @@ std::string LoadFile(const std::string& fileName) {
     return bytes;
 }
 
+namespace {
+
+// Writes bytes to a new file beside path and renames it over path. False, with nothing changed,
+// where the old file must be written in place instead: a folder that lets us create no file or
+// replace none (sticky), or an old file whose owner, group, ACLs or attributes the new one could
+// not carry.
+bool SaveByRename(const std::string& fileName, const std::string& path, const struct stat* old,
+                  std::string_view bytes) {
+    TemporaryFile temp(path, old != nullptr);
+    if (temp.fd() < 0) {
+        if (old == nullptr)
+            CannotCreate(fileName);
+        return false;
+    }
+    if (!Reserve(temp.fd(), bytes.size(), 0) || !WriteAll(temp.fd(), bytes))
+        StreamError();
+    // After the write, which clears the set-id bits and file capabilities.
+    if (old != nullptr && !CarryOver(path, *old, temp.fd(), temp.name()))
+        return false;
+    // A disk that cannot keep the bytes must not replace the old file.
+    if (::fsync(temp.fd()) != 0 || temp.Close() != 0)
+        StreamError();
+    if (!temp.RenameTo(path)) {
+        // A sticky folder lets only the owner replace a file that we may still write.
+        if (old != nullptr && (errno == EPERM || errno == EACCES))
+            return false;
+        StreamError();
+    }
+    // Hastens the rename to disk. The new file's bytes are already there, so a failure here is not
+    // reported.
+    Fd folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0)
+        Unchecked(::fsync(folder.get()));
+    return true;
+}
+
+} // namespace
+
 void SaveFile(const std::string& fileName, std::string_view bytes) {
     const std::string path = FollowLinks(fileName);
     struct stat old {};
@@ -265,172 +331,8 @@ void SaveFile(const std::string& fileName, std::string_view bytes) {
     // Every name of a hard-linked file must see the new text.
     if (exists && old.st_nlink > 1)
         return SaveInPlace(fileName, path, bytes);
-
-    {
-        TemporaryFile temp(path, exists);
-        if (temp.fd() >= 0) {
-            if (!Reserve(temp.fd(), bytes.size(), 0) || !WriteAll(temp.fd(), bytes))
-                StreamError();
-            if (exists)
-                KeepIdentity(temp.fd(), old);
-            // A disk that cannot keep the bytes must not replace the old file.
-            if (::fsync(temp.fd()) != 0 || temp.Close() != 0)
-                StreamError();
-            if (temp.RenameTo(path)) {
-                // Hastens the rename to disk. The new file's bytes are already there, so a failure
-                // here is not reported.
-                Fd folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-                if (folder.get() >= 0)
-                    Unchecked(::fsync(folder.get()));
-                return;
-            }
-            // A sticky folder lets only the owner replace a file that we may still write.
-            if (!exists || (errno != EPERM && errno != EACCES))
-                StreamError();
-        } else if (!exists) {
-            CannotCreate(fileName);
-        }
-    }
-    // A folder we may not create files in, holding a file we may write: write that file in place.
-    SaveInPlace(fileName, path, bytes);
+    if (!SaveByRename(fileName, path, exists ? &old : nullptr, bytes))
+        SaveInPlace(fileName, path, bytes);
 }
 
-std::string Document::Read() const {
-    return shown_text::Bytes(shown_.view, shown_.text, shown_.breaks);
-}
-
-bool Document::Replace(std::string_view s) {
-    if (s == Read())
-        return false;
-    shown_ = shown_text::Show(s, bound_);
-    return true;
-}
-
-void Document::Load(const std::string& fileName) {
-    Replace(LoadFile(fileName));
-}
-
-std::size_t Document::Type(std::size_t from, std::size_t to, std::u16string_view typed, bool keepBreaks) {
-    return Edit(from, to, shown_text::FromTyped(shown_.view, typed, keepBreaks));
-}
-
-std::size_t Document::BreaksBefore(std::size_t at) const {
-    const std::u16string& text = shown_.text;
-    return static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), u'\n'));
-}
-
-std::optional<shown_text::LineBreak> Document::BreakAt(std::size_t at) const {
-    if (at >= shown_.text.size() || shown_.text[at] != u'\n')
-        return std::nullopt;
-    return shown_.breaks[BreaksBefore(at)];
-}
-
-bool Document::SoftAt(std::size_t at) const {
-    return BreakAt(at) == shown_text::LineBreak::Soft;
-}
-
-std::size_t Document::Enter(std::size_t from, std::size_t to) {
-    // The real breaks nearest the selection, past any soft ones.
-    const std::vector<shown_text::LineBreak>& breaks = shown_.breaks;
-    std::optional<shown_text::LineBreak> ending;
-    std::optional<shown_text::LineBreak> above;
-    for (std::size_t k = BreaksBefore(to); k < breaks.size() && !ending; ++k)
-        if (breaks[k] != shown_text::LineBreak::Soft)
-            ending = breaks[k];
-    for (std::size_t k = BreaksBefore(from); k-- > 0 && !above;)
-        if (breaks[k] != shown_text::LineBreak::Soft)
-            above = breaks[k];
-    return Edit(from, to, {u"\n", {shown_text::EnterBreak(ending, above)}});
-}
-
-std::size_t Document::Edit(std::size_t from, std::size_t to, const shown_text::Typed& inserted) {
-    using shown_text::LineBreak;
-    std::u16string& text = shown_.text;
-    std::vector<LineBreak>& breaks = shown_.breaks;
-    const std::size_t first = BreaksBefore(from);
-    const std::size_t removed = BreaksBefore(to) - first;
-    text.replace(from, to - from, inserted.text);
-    breaks.erase(breaks.begin() + static_cast<std::ptrdiff_t>(first),
-                 breaks.begin() + static_cast<std::ptrdiff_t>(first + removed));
-    breaks.insert(breaks.begin() + static_cast<std::ptrdiff_t>(first), inserted.breaks.begin(), inserted.breaks.end());
-    std::size_t end = from + inserted.text.size();
-    mended_ = false;
-
-    // Empty lines the edit made, lowest first, one at a time: each may remove a line that the next
-    // would see. A line starting at s is empty when breaks (or the text's ends) stand at s - 1 and s.
-    const auto removeBreak = [&](std::size_t at) {
-        breaks.erase(breaks.begin() + static_cast<std::ptrdiff_t>(BreaksBefore(at)));
-        text.erase(at, 1);
-        // Where the editor's cursors go when a character before them is removed.
-        if (at < from)
-            --from;
-        if (at < end)
-            --end;
-    };
-    for (bool again = true; again;) {
-        again = false;
-        for (std::size_t s = from; s <= end && s <= text.size(); ++s) {
-            const bool startsLine = s == 0 || text[s - 1] == u'\n';
-            const bool endsLine = s == text.size() || text[s] == u'\n';
-            if (!startsLine || !endsLine || text.empty())
-                continue;
-            const auto isNew = [from, end](std::size_t at) { return at >= from && at < end; };
-            const std::optional<LineBreak> earlier = s > 0 ? BreakAt(s - 1) : std::nullopt;
-            const std::optional<LineBreak> later = BreakAt(s);
-            const shown_text::Seam seam = shown_text::SeamBetween(earlier, s > 0 && isNew(s - 1), later, isNew(s));
-            if (seam == shown_text::Seam::Keep)
-                continue;
-            mended_ = again = true;
-            const std::size_t k = BreaksBefore(s);
-            switch (seam) {
-            case shown_text::Seam::Keep:
-                break;
-            case shown_text::Seam::LaterIsCrLf:
-                breaks[k] = LineBreak::CrLf;
-                break;
-            case shown_text::Seam::EarlierIsCrLf:
-                breaks[k - 1] = LineBreak::CrLf;
-                break;
-            case shown_text::Seam::Join:
-                breaks[k - 1] = LineBreak::CrLf;
-                removeBreak(s);
-                break;
-            case shown_text::Seam::DropEarlier:
-                removeBreak(s - 1);
-                break;
-            case shown_text::Seam::DropLater:
-                removeBreak(s);
-                break;
-            }
-            break;
-        }
-    }
-
-    // A line the edit touched that grew past the regrowth limit is split again from its start.
-    std::size_t start = from;
-    while (start > 0 && text[start - 1] != u'\n')
-        --start;
-    while (start <= end) {
-        std::size_t stop = std::min(text.find(u'\n', start), text.size());
-        if (stop - start > shown_text::kRegrowth * bound_) {
-            mended_ = true;
-            std::size_t k = BreaksBefore(start);
-            while (stop - start > bound_) {
-                const std::size_t at = shown_text::PieceEnd(std::u16string_view(text).substr(0, stop), start, bound_);
-                text.insert(at, 1, u'\n');
-                breaks.insert(breaks.begin() + static_cast<std::ptrdiff_t>(k++), LineBreak::Soft);
-                // The editor's cursor at the split moves past it, as at any insertion.
-                if (end >= at)
-                    ++end;
-                start = at + 1;
-                ++stop;
-            }
-        }
-        if (stop == text.size())
-            break;
-        start = stop + 1;
-    }
-    return end;
-}
-
-} // namespace editor_text
+} // namespace text_files

@@ -1,9 +1,14 @@
-#include "editor_text.h"
+#include "document_model.h"
+#include "text_files.h"
 
 #include "core_test_support.h"
 #include "shift_cipher.h"
 
 #include <gtest/gtest.h>
+
+#include <acl/libacl.h>
+#include <sys/acl.h>
+#include <sys/xattr.h>
 
 #include <QTemporaryDir>
 
@@ -14,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <grp.h>
+#include <optional>
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
@@ -29,11 +35,11 @@ using namespace std::string_literals;
 using core_test::Entries;
 using core_test::ReadBytes;
 using core_test::WriteBytes;
-using editor_text::Document;
-using editor_text::FileError;
-using editor_text::kMemoCapacity;
-using editor_text::LoadFile;
-using editor_text::SaveFile;
+using document_model::Document;
+using text_files::FileError;
+using text_files::kMemoCapacity;
+using text_files::LoadFile;
+using text_files::SaveFile;
 
 namespace {
 
@@ -781,5 +787,147 @@ TEST_F(FileTest, encodeSaveLoadDecode_givesBackTheTextForEveryPassword) {
         ASSERT_EQ(DecodificarTexto(LoadFile(Path("cifrado.txt")), n), original);
     }
 }
+
+// ---- Who may use a file: a save keeps its owner, group, mode, ACLs and extended attributes ----
+
+namespace access {
+
+// The ACL as text with numeric ids, entries separated by commas; "" where it cannot be read.
+std::string AclOf(const std::string& path) {
+    acl_t acl = ::acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+    if (acl == nullptr)
+        return "";
+    char* text = ::acl_to_any_text(acl, nullptr, ',', TEXT_NUMERIC_IDS);
+    std::string result = text != nullptr ? text : "";
+    ::acl_free(text);
+    ::acl_free(acl);
+    return result;
+}
+
+bool SetAcl(const std::string& path, const char* text) {
+    acl_t acl = ::acl_from_text(text);
+    if (acl == nullptr)
+        return false;
+    const bool ok = ::acl_set_file(path.c_str(), ACL_TYPE_ACCESS, acl) == 0;
+    ::acl_free(acl);
+    return ok;
+}
+
+// The value of one extended attribute, or nothing where the file has none of that name.
+std::optional<std::string> AttributeOf(const std::string& path, const char* name) {
+    std::string value(4096, '\0');
+    const ssize_t n = ::getxattr(path.c_str(), name, value.data(), value.size());
+    if (n < 0)
+        return std::nullopt;
+    value.resize(static_cast<std::size_t>(n));
+    return value;
+}
+
+struct Stat {
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+    ino_t inode;
+};
+Stat StatOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    return {st.st_uid, st.st_gid, static_cast<mode_t>(st.st_mode & 07777), st.st_ino};
+}
+
+constexpr uid_t kOwner = 61001;     // owns the file
+constexpr uid_t kColleague = 61002; // another member of the file's group
+constexpr gid_t kTeam = 61100;      // the file's group, shared by both
+
+const std::string kAcl = "user::rw-,user:61003:rw-,group::rw-,group:61101:r--,mask::rw-,other::---";
+const std::string kBinary = "\x00\x01\xfe\xff valor"s;
+
+struct Case {
+    const char* name;
+    uid_t saver;          // who saves: 0 for root
+    mode_t mode;          // the file's mode bits
+    bool acl;             // the file carries kAcl
+    bool attributes;      // the file carries user.comentario and user.binario
+    mode_t folderMode;    // the folder holding it, owned by root and the team
+    bool sameInodeWanted; // written in place: whatever the rename could not carry stays
+};
+
+std::vector<Case> Cases() {
+    return {
+        {"rootSaves_aclAndAttributesKept", 0, 0660, true, true, 0775, false},
+        {"ownerSaves_aclAndAttributesKept", kOwner, 0660, true, true, 0777, false},
+        {"ownerSaves_attributesWithoutAcl", kOwner, 0644, false, true, 0777, false},
+        {"ownerSaves_setgidAndAcl", kOwner, 02660, true, false, 0777, false},
+        // The colleague may not give a new file to the owner: the file is written in place.
+        {"groupMemberSaves_ownerKept", kColleague, 0664, false, false, 0775, true},
+        {"groupMemberSaves_aclAndAttributesKept", kColleague, 0660, true, true, 0775, true},
+        // Writable but not readable: its attributes cannot be read to be copied.
+        {"writeOnlyFile_attributesKept", kOwner, 0220, false, true, 0777, true},
+    };
+}
+
+} // namespace access
+
+class AccessKeptTest : public FileTest, public ::testing::WithParamInterface<access::Case> {};
+
+TEST_P(AccessKeptTest, save_keepsWhoMayUseTheFile) {
+    using namespace access;
+    const Case& c = GetParam();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make files of other users and ACLs naming them";
+    const std::string folder = Path("equipe");
+    const std::string file = folder + "/doc.txt";
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(::chmod(Folder().c_str(), 0755), 0);
+    ASSERT_EQ(::chown(folder.c_str(), 0, kTeam), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+    WriteBytes(file, "texto antigo, mais longo que o novo");
+    ASSERT_EQ(::chown(file.c_str(), kOwner, kTeam), 0);
+    ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+    if (c.acl && !SetAcl(file, kAcl.c_str()))
+        GTEST_SKIP() << "the temporary folder's file system takes no ACLs";
+    if (c.attributes && (::setxattr(file.c_str(), "user.comentario", "importante", 10, 0) != 0 ||
+                         ::setxattr(file.c_str(), "user.binario", kBinary.data(), kBinary.size(), 0) != 0))
+        GTEST_SKIP() << "the temporary folder's file system takes no user attributes";
+    const std::string aclBefore = AclOf(file);
+    const Stat before = StatOf(file);
+
+    const std::string result = core_test::RunInChild([&]() -> std::string {
+        if (c.saver != 0) {
+            const gid_t groups[] = {kTeam};
+            if (::setgroups(1, groups) != 0 || ::setgid(c.saver) != 0 || ::setuid(c.saver) != 0)
+                return "cannot become the saver";
+        }
+        return SaveError(file, "novo");
+    });
+    ASSERT_EQ(result, "");
+
+    if (c.mode & 0444) {
+        EXPECT_EQ(ReadBytes(file), "novo");
+    } else {
+        EXPECT_EQ(std::filesystem::file_size(file), 4u);
+    }
+    const Stat after = StatOf(file);
+    EXPECT_EQ(after.uid, kOwner);
+    EXPECT_EQ(after.gid, kTeam);
+    EXPECT_EQ(after.mode, c.mode);
+    if (c.sameInodeWanted) {
+        EXPECT_EQ(after.inode, before.inode);
+    } else {
+        EXPECT_NE(after.inode, before.inode) << "saved in place where the new file could carry everything";
+    }
+    if (c.acl) {
+        EXPECT_EQ(AclOf(file), kAcl);
+    }
+    EXPECT_EQ(AclOf(file), aclBefore);
+    EXPECT_EQ(AttributeOf(file, "user.comentario"),
+              c.attributes ? std::optional<std::string>("importante") : std::nullopt);
+    EXPECT_EQ(AttributeOf(file, "user.binario"), c.attributes ? std::optional<std::string>(kBinary) : std::nullopt);
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{"doc.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AccessKeptTest, ::testing::ValuesIn(access::Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
