@@ -1,4 +1,5 @@
 #include "memo.h"
+#include "memo_parts.h"
 
 #include "boxes.h"
 #include "test_hooks.h"
@@ -25,44 +26,16 @@
 #include <tuple>
 #include <utility>
 
+// The editor's events and its whole-text changes. Invariant: what the editor shows is what its
+// bytes show when opened afresh (soft breaks aside), and it never holds more than its capacity;
+// every edit runs in an EditScope, whose end mends the lines it touched (memo_breaks.cpp).
+
+using memo_parts::kLargeText;
+using memo_parts::ToQString;
+using memo_parts::Utf16;
 using shown_text::LineBreak;
 
 namespace {
-
-// Every break is recorded twice, in the block formats of the two lines it separates: as the break
-// after the first and the break before the second. This relies on two things Qt does (pinned by
-// memo_test's qtJoin_keepsOneOfTheTwoFormats and the undo tests): joining two blocks keeps the
-// format of one of them, never a third, and undo and redo bring back block formats set within an
-// edit. So after an edit each surviving break still has one record on a line the edit did not
-// touch, and Mend copies it back.
-constexpr int kBreakBefore = QTextFormat::UserProperty + 1;
-constexpr int kBreakAfter = QTextFormat::UserProperty + 2;
-
-LineBreak ToBreak(const QVariant& kind, LineBreak otherwise) {
-    if (!kind.isValid())
-        return otherwise;
-    switch (kind.toInt()) {
-    case static_cast<int>(LineBreak::Lf):
-        return LineBreak::Lf;
-    case static_cast<int>(LineBreak::Cr):
-        return LineBreak::Cr;
-    case static_cast<int>(LineBreak::Soft):
-        return LineBreak::Soft;
-    default:
-        return LineBreak::CrLf;
-    }
-}
-
-// From this size on, replacing the whole text takes long enough to show the wait cursor.
-constexpr std::size_t kLargeText = std::size_t{1} << 20;
-
-std::u16string_view Utf16(QStringView s) {
-    return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())};
-}
-
-QString ToQString(std::u16string_view s) {
-    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 bool IsUndoOrRedo(const QKeyEvent* e) {
     return e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo);
@@ -170,63 +143,6 @@ private:
     std::vector<Range> changed_;
 };
 
-// A selection's text for the X selection, a drag or the clipboard. Qt asks for one on every change
-// of the selection, and building it takes as long as the selection is big, so it is built only
-// when someone asks for its text, or before the text it was taken from changes.
-class Memo::SelectionData : public QMimeData {
-public:
-    SelectionData(const Memo& memo, const QTextCursor& cursor)
-        : memo_(&memo), start_(cursor.selectionStart()), end_(cursor.selectionEnd()), revision_(memo.revision_) {}
-
-    void Settle() {
-        if (const Memo* memo = Source())
-            setText(Build(*memo));
-        memo_ = nullptr;
-    }
-    // The text it was taken from goes: from now on it gives no text.
-    void Forget() { memo_ = nullptr; }
-    // Whether it was taken from memo, which still holds that text.
-    bool From(const Memo& memo) const { return Source() == &memo; }
-    // The selection it was taken from, in the editor that still holds it.
-    QTextCursor Selected(QTextDocument* doc) const {
-        QTextCursor cursor(doc);
-        cursor.setPosition(start_);
-        cursor.setPosition(end_, QTextCursor::KeepAnchor);
-        return cursor;
-    }
-
-    QStringList formats() const override {
-        return Source() ? QStringList{QStringLiteral("text/plain")} : QMimeData::formats();
-    }
-    bool hasFormat(const QString& mimeType) const override { return formats().contains(mimeType); }
-
-protected:
-    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
-        if (const Memo* memo = Source(); memo && mimeType == QLatin1String("text/plain")) {
-            // Built once: the requests for each of its names on X come one after another.
-            if (!built_)
-                built_ = Build(*memo);
-            return *built_;
-        }
-        return QMimeData::retrieveData(mimeType, type);
-    }
-
-private:
-    // The editor, while it still holds the text this was taken from.
-    const Memo* Source() const {
-        if (memo_ && memo_->revision_ != revision_)
-            memo_ = nullptr; // changed behind our back: no text rather than another one
-        return memo_.data();
-    }
-    QString Build(const Memo& memo) const { return built_ ? *built_ : memo.ClipboardText(Selected(memo.document())); }
-
-    mutable QPointer<const Memo> memo_;
-    int start_;
-    int end_;
-    std::uint64_t revision_;
-    mutable std::optional<QString> built_;
-};
-
 Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
     setTabChangesFocus(false);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -258,234 +174,6 @@ Memo::~Memo() {
     ReleaseHandedOut();
 }
 
-void Memo::SettleHandedOut() const {
-    if (handedOut_.empty())
-        return;
-    for (const QPointer<SelectionData>& data : handedOut_)
-        if (data)
-            data->Settle();
-    handedOut_.clear();
-}
-
-void Memo::ReleaseHandedOut() const {
-    for (const QPointer<SelectionData>& data : handedOut_)
-        if (data)
-            data->Forget();
-    handedOut_.clear();
-}
-
-void Memo::SettleCopied() const {
-    if (handedOut_.empty())
-        return;
-    const QMimeData* copied = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    for (const QPointer<SelectionData>& data : handedOut_)
-        if (data && data == copied)
-            data->Settle();
-}
-
-LineBreak Memo::BreakBefore(const QTextBlock& block) const {
-    return ToBreak(block.blockFormat().property(kBreakBefore), defaultBreak_);
-}
-
-LineBreak Memo::BreakAfter(const QTextBlock& block) const {
-    return ToBreak(block.blockFormat().property(kBreakAfter), defaultBreak_);
-}
-
-QTextBlockFormat Memo::WithBreaks(QTextBlockFormat format, LineBreak before, LineBreak after) const {
-    for (const auto& [property, kind] : {std::pair{kBreakBefore, before}, std::pair{kBreakAfter, after}}) {
-        if (kind == defaultBreak_)
-            format.clearProperty(property);
-        else
-            format.setProperty(property, static_cast<int>(kind));
-    }
-    return format;
-}
-
-bool Memo::Mend(int from, int to) {
-    QTextDocument* doc = document();
-    const QTextBlock first = doc->findBlock(from);
-    const QTextBlock last = doc->findBlock(std::max(from, to));
-    if (!first.isValid() || !last.isValid())
-        return false;
-    mending_ = true;
-
-    // The touched lines, and the breaks around and between them: breaks[i] comes before
-    // lines[i], breaks[i + 1] after it. The line before the edit is untouched, and its record of
-    // the break that ends it is right; lines the edit inserted carry the break before them; the
-    // line after the edit is untouched too.
-    std::vector<QTextBlock> lines;
-    std::vector<LineBreak> breaks;
-    breaks.push_back(first.previous().isValid() ? BreakAfter(first.previous()) : BreakBefore(first));
-    for (QTextBlock b = first; b.isValid(); b = b.next()) {
-        lines.push_back(b);
-        breaks.push_back(b.next().isValid() ? BreakBefore(b.next()) : BreakAfter(b));
-        if (b == last)
-            break;
-    }
-
-    struct Record {
-        QTextBlock block;
-        LineBreak before, after;
-    };
-    std::vector<Record> records;
-    const auto want = [&](const QTextBlock& b, LineBreak before, LineBreak after) {
-        if (b.isValid() && (before != BreakBefore(b) || after != BreakAfter(b)))
-            records.push_back({b, before, after});
-    };
-    if (first.previous().isValid())
-        want(first.previous(), BreakBefore(first.previous()), breaks.front());
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        want(lines[i], breaks[i], breaks[i + 1]);
-    if (last.next().isValid())
-        want(last.next(), breaks.back(), BreakAfter(last.next()));
-
-    QTextCursor cursor(doc);
-    bool changed = false;
-    const auto change = [&] {
-        // Part of the edit just made, so that undo and redo take it along.
-        if (!changed)
-            cursor.joinPreviousEditBlock();
-        changed = true;
-    };
-    for (const Record& r : records) {
-        change();
-        cursor.setPosition(r.block.position());
-        cursor.setBlockFormat(WithBreaks(r.block.blockFormat(), r.before, r.after));
-    }
-
-    // Empty lines the edit made, lowest first, one at a time: each may remove a line the next
-    // would see. Their breaks now stand side by side.
-    const auto inserted = [&from, &to](int at) { return at >= from && at < to; };
-    const auto removeBreak = [&](int at) {
-        RemoveBreak(cursor, at);
-        if (at < from)
-            --from;
-        if (at < to)
-            --to;
-    };
-    for (bool again = true; again;) {
-        again = false;
-        for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() <= to; b = b.next()) {
-            const bool hasBefore = b.previous().isValid();
-            const bool hasAfter = b.next().isValid();
-            if (b.length() != 1 || (!hasBefore && !hasAfter))
-                continue;
-            const int at = b.position(); // the empty line's own break; the one before ends at at - 1
-            const shown_text::Seam seam = shown_text::SeamBetween(
-                hasBefore ? std::optional(BreakBefore(b)) : std::nullopt, hasBefore && inserted(at - 1),
-                hasAfter ? std::optional(BreakAfter(b)) : std::nullopt, inserted(at));
-            if (seam == shown_text::Seam::Keep)
-                continue;
-            change();
-            again = true;
-            switch (seam) {
-            case shown_text::Seam::Keep:
-                break;
-            case shown_text::Seam::LaterIsCrLf:
-                SetBreakAfter(cursor, b, LineBreak::CrLf);
-                break;
-            case shown_text::Seam::EarlierIsCrLf:
-                SetBreakAfter(cursor, b.previous(), LineBreak::CrLf);
-                break;
-            case shown_text::Seam::Join:
-                // The bytes hold one CR LF where two breaks were shown.
-                SetBreakAfter(cursor, b.previous(), LineBreak::CrLf);
-                removeBreak(at);
-                break;
-            case shown_text::Seam::DropEarlier:
-                removeBreak(at - 1);
-                break;
-            case shown_text::Seam::DropLater:
-                removeBreak(at);
-                break;
-            }
-            break;
-        }
-    }
-
-    // A touched line that grew past the regrowth limit, by typing or pasting.
-    const auto limit = static_cast<int>(shown_text::kRegrowth * pieceBound_);
-    for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() <= to; b = b.next()) {
-        if (b.length() - 1 <= limit)
-            continue;
-        change();
-        const int added = SplitPiece(cursor, b);
-        to += added;
-        for (int k = 0; k < added; ++k) // on to the last piece
-            b = b.next();
-    }
-
-    if (changed)
-        cursor.endEditBlock();
-    mending_ = false;
-    return changed;
-}
-
-void Memo::SetBreakAfter(QTextCursor& cursor, const QTextBlock& block, LineBreak kind) const {
-    const QTextBlock next = block.next();
-    cursor.setPosition(block.position());
-    cursor.setBlockFormat(WithBreaks(block.blockFormat(), BreakBefore(block), kind));
-    cursor.setPosition(next.position());
-    cursor.setBlockFormat(WithBreaks(next.blockFormat(), kind, BreakAfter(next)));
-}
-
-void Memo::RemoveBreak(QTextCursor& cursor, int at) const {
-    const QTextBlock earlier = document()->findBlock(at);
-    const LineBreak before = BreakBefore(earlier);
-    const LineBreak after = BreakAfter(earlier.next());
-    cursor.setPosition(at);
-    cursor.deleteChar();
-    cursor.setBlockFormat(WithBreaks(cursor.blockFormat(), before, after));
-}
-
-int Memo::SplitPiece(QTextCursor& cursor, const QTextBlock& block) const {
-    const QString text = block.text();
-    std::vector<std::size_t> ends;
-    for (std::size_t start = 0; static_cast<std::size_t>(text.size()) - start > pieceBound_;) {
-        start = shown_text::PieceEnd(Utf16(text), start, pieceBound_);
-        ends.push_back(start);
-    }
-    const int at = block.position();
-    const LineBreak before = BreakBefore(block);
-    const LineBreak after = BreakAfter(block);
-    const QTextBlockFormat format = block.blockFormat();
-    // Last first, so that the positions before each split hold.
-    for (auto it = ends.rbegin(); it != ends.rend(); ++it) {
-        cursor.setPosition(at + static_cast<int>(*it));
-        cursor.insertBlock(WithBreaks(format, LineBreak::Soft, it == ends.rbegin() ? after : LineBreak::Soft));
-    }
-    cursor.setPosition(at);
-    cursor.setBlockFormat(WithBreaks(format, before, LineBreak::Soft));
-    return static_cast<int>(ends.size());
-}
-
-std::vector<LineBreak> Memo::Breaks() const {
-    const QTextDocument* doc = document();
-    const auto count = static_cast<std::size_t>(doc->blockCount() - 1);
-    // Until some line gets a break of its own, no format carries one and every break is the default.
-    const QList<QTextFormat> formats = doc->allFormats();
-    if (std::none_of(formats.begin(), formats.end(),
-                     [](const QTextFormat& f) { return f.hasProperty(kBreakBefore) || f.hasProperty(kBreakAfter); }))
-        return std::vector<LineBreak>(count, defaultBreak_);
-
-    // Blocks share a handful of formats: look each format up once, by its index.
-    struct Known {
-        int formatIndex;
-        LineBreak kind;
-    };
-    std::vector<Known> known;
-    std::vector<LineBreak> breaks;
-    breaks.reserve(count);
-    for (QTextBlock b = doc->firstBlock().next(); b.isValid(); b = b.next()) {
-        const int index = b.blockFormatIndex();
-        auto it = std::find_if(known.begin(), known.end(), [index](const Known& k) { return k.formatIndex == index; });
-        if (it == known.end())
-            it = known.insert(known.end(), Known{index, BreakBefore(b)});
-        breaks.push_back(it->kind);
-    }
-    return breaks;
-}
-
 std::string Memo::Text() const {
     test_hooks::NoteTextWork(test_hooks::TextWork::Read);
     return Held();
@@ -495,46 +183,6 @@ std::string Memo::Held() const {
     // toPlainText would turn U+00A0 into a space and lose its bytes.
     const QString shown = document()->toRawText();
     return shown_text::Bytes(view_, Utf16(shown), Breaks());
-}
-
-bool Memo::Holds(const QString& shown, const std::vector<LineBreak>& breaks) const {
-    const QTextDocument* doc = document();
-    // The document separates its lines with U+2029 where shown has '\n'. A few characters first,
-    // up to the first break in either: a changed text, such as an encoded one, mostly differs at once.
-    const int probe = std::min({static_cast<int>(shown.size()), doc->characterCount() - 1, 64});
-    for (int i = 0; i < probe; ++i) {
-        const QChar held = doc->characterAt(i);
-        if (held == QChar::ParagraphSeparator || shown[i] == u'\n')
-            break;
-        if (held != shown[i])
-            return false;
-    }
-    // Then all of it, soft breaks aside: they may stand elsewhere after edits.
-    const QString held = doc->toRawText();
-    const std::vector<LineBreak> heldBreaks = Breaks();
-    qsizetype i = 0;
-    qsizetype j = 0;
-    std::size_t hk = 0;
-    std::size_t sk = 0;
-    const auto soft = [](const std::vector<LineBreak>& kinds, std::size_t k) {
-        return k < kinds.size() && kinds[k] == LineBreak::Soft;
-    };
-    for (;;) {
-        for (; i < held.size() && held[i] == QChar::ParagraphSeparator && soft(heldBreaks, hk); ++i)
-            ++hk;
-        for (; j < shown.size() && shown[j] == u'\n' && soft(breaks, sk); ++j)
-            ++sk;
-        if (i == held.size() || j == shown.size())
-            return i == held.size() && j == shown.size();
-        const bool heldBreak = held[i] == QChar::ParagraphSeparator;
-        if (heldBreak != (shown[j] == u'\n'))
-            return false;
-        if (heldBreak ? hk >= heldBreaks.size() || sk >= breaks.size() || heldBreaks[hk++] != breaks[sk++]
-                      : held[i] != shown[j])
-            return false;
-        ++i;
-        ++j;
-    }
 }
 
 bool Memo::SetText(std::string_view bytes) {
@@ -623,27 +271,6 @@ void Memo::Clear() {
     mostBytes_ = 0;
 }
 
-shown_text::Typed Memo::Selection(const QTextCursor& cursor) const {
-    shown_text::Typed selection;
-    const QString selected = cursor.selectedText(); // a U+2029 for each break
-    selection.text.reserve(static_cast<std::size_t>(selected.size()));
-    QTextBlock block = document()->findBlock(cursor.selectionStart());
-    for (const char16_t c : Utf16(selected)) {
-        if (c != QChar::ParagraphSeparator) {
-            selection.text += c;
-            continue;
-        }
-        block = block.next();
-        const LineBreak kind = BreakBefore(block);
-        // A soft break is not part of the text.
-        if (kind != LineBreak::Soft) {
-            selection.text += u'\n';
-            selection.breaks.push_back(kind);
-        }
-    }
-    return selection;
-}
-
 bool Memo::Fits(std::size_t inserted) {
     const QTextCursor cursor = textCursor();
     // An edge inside a surrogate pair leaves its halves alone, each written longer than the pair.
@@ -719,12 +346,6 @@ bool Memo::Refused(const QString& text, bool keepBreaks, bool box) const {
     else
         QApplication::beep();
     return true;
-}
-
-void Memo::InsertLineBreak(QTextCursor& cursor, LineBreak kind) const {
-    // The new block is the second half of the line: the break between the halves comes before it,
-    // and the line's own break after it. Mend gives the first half its new break.
-    cursor.insertBlock(WithBreaks(cursor.blockFormat(), kind, BreakAfter(cursor.block())));
 }
 
 void Memo::PressEnter() {
@@ -996,35 +617,4 @@ void Memo::contextMenuEvent(QContextMenuEvent* e) {
         if (undone ? wholeUndo : wholeRedo)
             StepWholeText(undone);
     }
-}
-
-QString Memo::ClipboardText(const QTextCursor& cursor) const {
-    // The clipboard gets the characters the bytes stand for, each break as its own bytes.
-    const shown_text::Typed selection = Selection(cursor);
-    QString text;
-    if (view_ == shown_text::View::Utf8) {
-        const std::string bytes = shown_text::Bytes(view_, selection.text, selection.breaks);
-        // Every character, a BOM at the start included.
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-        text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    } else {
-        text.reserve(static_cast<qsizetype>(selection.text.size() + selection.breaks.size()));
-        std::size_t k = 0;
-        for (const char16_t c : selection.text) {
-            if (c == u'\n') {
-                const std::string_view b = ansi::BreakBytes(selection.breaks[k++]);
-                text += QLatin1StringView(b.data(), static_cast<qsizetype>(b.size()));
-            } else {
-                text += QChar(c);
-            }
-        }
-    }
-    return text;
-}
-
-QMimeData* Memo::createMimeDataFromSelection() const {
-    auto* data = new SelectionData(*this, textCursor());
-    std::erase_if(handedOut_, [](const QPointer<SelectionData>& d) { return d.isNull(); });
-    handedOut_.emplace_back(data);
-    return data;
 }

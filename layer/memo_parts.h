@@ -1,0 +1,116 @@
+#pragma once
+
+// What the editor's units share (memo.cpp: its events and whole-text changes; memo_breaks.cpp: the
+// break records of its lines; memo_selection.cpp: the selection's text handed out). Not for use
+// outside the editor.
+
+#include "memo.h"
+
+#include <QMimeData>
+#include <QPointer>
+#include <QString>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFormat>
+#include <QVariant>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace memo_parts {
+
+// Every break is recorded twice, in the block formats of the two lines it separates: as the break
+// after the first and the break before the second. This relies on two things Qt does (pinned by
+// memo_test's qtJoin_keepsOneOfTheTwoFormats and the undo tests): joining two blocks keeps the
+// format of one of them, never a third, and undo and redo bring back block formats set within an
+// edit. So after an edit each surviving break still has one record on a line the edit did not
+// touch, and Mend copies it back.
+constexpr int kBreakBefore = QTextFormat::UserProperty + 1;
+constexpr int kBreakAfter = QTextFormat::UserProperty + 2;
+
+inline shown_text::LineBreak ToBreak(const QVariant& kind, shown_text::LineBreak otherwise) {
+    if (!kind.isValid())
+        return otherwise;
+    switch (kind.toInt()) {
+    case static_cast<int>(shown_text::LineBreak::Lf):
+        return shown_text::LineBreak::Lf;
+    case static_cast<int>(shown_text::LineBreak::Cr):
+        return shown_text::LineBreak::Cr;
+    case static_cast<int>(shown_text::LineBreak::Soft):
+        return shown_text::LineBreak::Soft;
+    default:
+        return shown_text::LineBreak::CrLf;
+    }
+}
+
+// From this size on, replacing the whole text takes long enough to show the wait cursor.
+constexpr std::size_t kLargeText = std::size_t{1} << 20;
+
+inline std::u16string_view Utf16(QStringView s) {
+    return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())};
+}
+
+inline QString ToQString(std::u16string_view s) {
+    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+} // namespace memo_parts
+
+// A selection's text for the X selection, a drag or the clipboard. Qt asks for one on every change
+// of the selection, and building it takes as long as the selection is big, so it is built only
+// when someone asks for its text, or before the text it was taken from changes.
+class Memo::SelectionData : public QMimeData {
+public:
+    SelectionData(const Memo& memo, const QTextCursor& cursor)
+        : memo_(&memo), start_(cursor.selectionStart()), end_(cursor.selectionEnd()), revision_(memo.revision_) {}
+
+    void Settle() {
+        if (const Memo* memo = Source())
+            setText(Build(*memo));
+        memo_ = nullptr;
+    }
+    // The text it was taken from goes: from now on it gives no text.
+    void Forget() { memo_ = nullptr; }
+    // Whether it was taken from memo, which still holds that text.
+    bool From(const Memo& memo) const { return Source() == &memo; }
+    // The selection it was taken from, in the editor that still holds it.
+    QTextCursor Selected(QTextDocument* doc) const {
+        QTextCursor cursor(doc);
+        cursor.setPosition(start_);
+        cursor.setPosition(end_, QTextCursor::KeepAnchor);
+        return cursor;
+    }
+
+    QStringList formats() const override {
+        return Source() ? QStringList{QStringLiteral("text/plain")} : QMimeData::formats();
+    }
+    bool hasFormat(const QString& mimeType) const override { return formats().contains(mimeType); }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+        if (const Memo* memo = Source(); memo && mimeType == QLatin1String("text/plain")) {
+            // Built once: the requests for each of its names on X come one after another.
+            if (!built_)
+                built_ = Build(*memo);
+            return *built_;
+        }
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    // The editor, while it still holds the text this was taken from.
+    const Memo* Source() const {
+        if (memo_ && memo_->revision_ != revision_)
+            memo_ = nullptr; // changed behind our back: no text rather than another one
+        return memo_.data();
+    }
+    QString Build(const Memo& memo) const { return built_ ? *built_ : memo.ClipboardText(Selected(memo.document())); }
+
+    mutable QPointer<const Memo> memo_;
+    int start_;
+    int end_;
+    std::uint64_t revision_;
+    mutable std::optional<QString> built_;
+};
