@@ -11,6 +11,7 @@
 #include "wait_cursor.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QIcon>
@@ -37,6 +38,15 @@ consteval QRect At(std::string_view control) {
     return design::PlaceOf(design::kMainWindowPlaces, control);
 }
 
+// Every size of the icon the package installs, so the desktop draws each place from a sharp one.
+QIcon ProgramIcon() {
+    QIcon icon;
+    const QDir sizes(QStringLiteral(":/icons/ardivo"));
+    for (const QString& file : sizes.entryList(QDir::Files))
+        icon.addFile(sizes.filePath(file));
+    return icon;
+}
+
 std::string LocalName(const QString& fileName) {
     return QFile::encodeName(fileName).toStdString();
 }
@@ -49,7 +59,7 @@ TfrmArdivo::TfrmArdivo(QWidget* parent)
       OpenDialog1(FileDialog::Mode::Open, kFilter), SaveDialog1(FileDialog::Mode::Save, kFilter) {
     setObjectName(QStringLiteral("frmArdivo"));
     setWindowTitle(QStringLiteral("Ardivo"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/ardivo.png")));
+    setWindowIcon(ProgramIcon());
     PaintWhite(this);
 
     // Banner: where the program was downloaded from.

@@ -18,6 +18,7 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -687,6 +688,13 @@ private slots:
         QCOMPARE(f->Label3->font(), initial);
         QCOMPARE(f->Label4->font(), rest);
         QCOMPARE(fCodificador->txtCodificar->font(), dialog);
+    }
+
+    // The icon in every size the package installs, for the desktop to pick from.
+    void windowIcon_offersEveryShippedSize() {
+        QList<QSize> sizes = frmArdivo->windowIcon().availableSizes();
+        std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+        QCOMPARE(sizes, (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
     }
 
     // The banner's text parts show the credits window; the red letter and bare areas do nothing.
