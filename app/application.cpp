@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -67,11 +68,9 @@ int RunArdivo(int argc, char** argv) {
     const command_line::Parsed parsed = command_line::Parse(args);
     switch (parsed.action) {
     case command_line::Action::Help:
-        std::cout << command_line::HelpText() << std::flush;
-        return 0;
+        return command_line::Answer(stdout, stderr, command_line::HelpText());
     case command_line::Action::Version:
-        std::cout << command_line::VersionText() << std::flush;
-        return 0;
+        return command_line::Answer(stdout, stderr, command_line::VersionText());
     case command_line::Action::Error:
         std::cerr << parsed.message << std::flush;
         return command_line::kUsageError;

@@ -6,9 +6,10 @@
 
 void CreateForms() {
     frmArdivo = new TfrmArdivo;
-    fCodificador = new TfCodificador(frmArdivo->txtTexto);
-    // Owned by the main window, the credits window is its transient: no taskbar entry of its own,
-    // and it is minimized and restored with it.
+    // Owned by the main window, the encoder dialog and the credits window are its transients: no
+    // taskbar entry of their own, kept above it, and minimized and restored with it.
+    fCodificador = new TfCodificador(frmArdivo->txtTexto, frmArdivo);
+    frmArdivo->ShareAccessKeys(fCodificador);
     frmSobre = new TfrmSobre(frmArdivo);
 }
 

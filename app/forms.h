@@ -1,7 +1,7 @@
 #pragma once
 
 // The program's three windows, created in this order: the main window first, then the encoder
-// dialog (given the main window's editor) and the credits window, both hidden. They live until
-// DestroyForms.
+// dialog (given the main window's editor, and the commands' keys) and the credits window, both
+// hidden, both the main window's transients. They live until DestroyForms.
 void CreateForms();
 void DestroyForms();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 
 namespace command_line {
@@ -80,8 +82,38 @@ std::string HelpText() {
            "\n"
            "Também aceita as opções do Qt, como -platform, -style e -reverse.\n"
            "\n"
+           "Teclas, na janela principal e na janela da senha:\n"
+           "  Alt+N           Novo\n"
+           "  Alt+A, Ctrl+O   Abrir\n"
+           "  Alt+S, Ctrl+S   Salvar\n"
+           "  Alt+C           Codificar\n"
+           "  Alt+D           Decodificar\n"
+           "  F1              mostra os créditos\n"
+           "O comando Sair não tem tecla; Alt+F4 fecha a janela. No texto, Ctrl++ e Ctrl+-\n"
+           "(ou Ctrl e a roda do mouse) aumentam e diminuem a letra, e Ctrl+0 a volta ao\n"
+           "tamanho normal.\n"
+           "\n"
            "Sai com 0 quando a janela é fechada, com 1 pelo comando Sair e com 2 quando a linha\n"
            "de comando está errada.\n";
+}
+
+int Answer(std::FILE* out, std::FILE* err, std::string_view text) {
+    // The first failure says why; fwrite may only have filled the buffer, so fflush and fclose count too.
+    int error = 0;
+    const auto note = [&error](bool ok) {
+        if (!ok && error == 0)
+            error = errno != 0 ? errno : EIO;
+    };
+    errno = 0;
+    note(std::fwrite(text.data(), 1, text.size(), out) == text.size());
+    note(std::fflush(out) == 0);
+    note(!std::ferror(out));
+    note(std::fclose(out) == 0);
+    if (error == 0)
+        return 0;
+    std::fprintf(err, "ardivo: erro de escrita: %s\n", std::strerror(error));
+    std::fflush(err);
+    return 1;
 }
 
 std::string VersionText() {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The program's command line: `ardivo [OPÇÃO] [ARQUIVO]`, read before any window exists so that
@@ -26,6 +28,11 @@ Parsed Parse(const std::vector<std::string>& args);
 // The texts printed for --help and --version, each ending in a line break.
 std::string HelpText();
 std::string VersionText();
+
+// Writes text to out and closes out, as --help and --version end. When any of it could not be
+// written (a full disk, a closed stream), says why on err and returns 1, as the core utilities do;
+// otherwise returns 0.
+int Answer(std::FILE* out, std::FILE* err, std::string_view text);
 
 // The exit status of a command line that was refused.
 inline constexpr int kUsageError = 2;

@@ -3,9 +3,12 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLabel>
+#include <QList>
 
 #include <initializer_list>
+#include <utility>
 
 // A click as users of the old desktop know it: the left button pressed and then released over the
 // same control. The second press of a double click starts no click, so a double click runs once.
@@ -37,8 +40,8 @@ private:
 
 // A flat white panel that runs a command when clicked, optionally with a caption of its own. It
 // never takes the focus and looks the same pressed or not; to assistive technologies it is a push
-// button, named by setAccessibleName, whose press action clicks it. A click is a left press and
-// release over it; a double click clicks once.
+// button, named by setAccessibleName, whose press action clicks it, and which reports its keys. A
+// click is a left press and release over it; a double click clicks once.
 class PanelButton : public QAbstractButton {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PanelButton)
@@ -49,6 +52,11 @@ public:
     void setCaption(const QString& text, Qt::Alignment alignment = Qt::AlignCenter);
     const QString& caption() const { return caption_; }
 
+    // The keys that click it (access_keys.h gives them their windows), first the main one; what
+    // assistive technologies announce for it.
+    void setKeys(QList<QKeySequence> keys) { keys_ = std::move(keys); }
+    const QList<QKeySequence>& keys() const { return keys_; }
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
@@ -56,6 +64,7 @@ protected:
 private:
     QString caption_;
     Qt::Alignment alignment_ = Qt::AlignCenter;
+    QList<QKeySequence> keys_;
 };
 
 // A text label that can be clicked. With autoSize it takes the size of its text, also after the

@@ -1,6 +1,8 @@
 #include "fVarnel.h"
 
+#include "access_keys.h"
 #include "design.h"
+#include "editor_zoom.h"
 #include "fCode.h"
 #include "fSobre.h"
 #include "handler.h"
@@ -9,6 +11,7 @@
 #include "wait_cursor.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QIcon>
@@ -20,6 +23,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 TfrmArdivo* frmArdivo = nullptr;
 
@@ -34,6 +38,15 @@ consteval QRect At(std::string_view control) {
     return design::PlaceOf(design::kMainWindowPlaces, control);
 }
 
+// Every size of the icon the package installs, so the desktop draws each place from a sharp one.
+QIcon ProgramIcon() {
+    QIcon icon;
+    const QDir sizes(QStringLiteral(":/icons/ardivo"));
+    for (const QString& file : sizes.entryList(QDir::Files))
+        icon.addFile(sizes.filePath(file));
+    return icon;
+}
+
 std::string LocalName(const QString& fileName) {
     return QFile::encodeName(fileName).toStdString();
 }
@@ -46,7 +59,7 @@ TfrmArdivo::TfrmArdivo(QWidget* parent)
       OpenDialog1(FileDialog::Mode::Open, kFilter), SaveDialog1(FileDialog::Mode::Save, kFilter) {
     setObjectName(QStringLiteral("frmArdivo"));
     setWindowTitle(QStringLiteral("Ardivo"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/ardivo.png")));
+    setWindowIcon(ProgramIcon());
     PaintWhite(this);
 
     // Banner: where the program was downloaded from.
@@ -82,20 +95,28 @@ TfrmArdivo::TfrmArdivo(QWidget* parent)
     // A file dragged from the desktop is opened, not pasted as its address.
     txtTexto->viewport()->installEventFilter(this);
 
-    Panel3 =
-        Command(At("Panel3"), QStringLiteral("N"), QStringLiteral("ovo"), Label3, Label4, &TfrmArdivo::Panel3Click);
-    Panel5 =
-        Command(At("Panel5"), QStringLiteral("A"), QStringLiteral("brir"), Label7, Label8, &TfrmArdivo::Panel5Click);
-    Panel4 =
-        Command(At("Panel4"), QStringLiteral("S"), QStringLiteral("alvar"), Label5, Label6, &TfrmArdivo::Panel4Click);
+    // Each command's red initial is its access key; Open and Save also take the keys every editor has.
+    const auto alt = [](Qt::Key k) { return QKeySequence(Qt::ALT | k); };
+    const auto ctrl = [](Qt::Key k) { return QKeySequence(Qt::CTRL | k); };
+    Panel3 = Command(At("Panel3"), QStringLiteral("N"), QStringLiteral("ovo"), Label3, Label4, &TfrmArdivo::Panel3Click,
+                     {alt(Qt::Key_N)});
+    Panel5 = Command(At("Panel5"), QStringLiteral("A"), QStringLiteral("brir"), Label7, Label8,
+                     &TfrmArdivo::Panel5Click, {alt(Qt::Key_A), ctrl(Qt::Key_O)});
+    Panel4 = Command(At("Panel4"), QStringLiteral("S"), QStringLiteral("alvar"), Label5, Label6,
+                     &TfrmArdivo::Panel4Click, {alt(Qt::Key_S), ctrl(Qt::Key_S)});
     Panel6 = Command(At("Panel6"), QStringLiteral("C"), QStringLiteral("odificar"), Label9, Label10,
-                     &TfrmArdivo::Panel6Click);
+                     &TfrmArdivo::Panel6Click, {alt(Qt::Key_C)});
     Panel7 = Command(At("Panel7"), QStringLiteral("D"), QStringLiteral("ecodificar"), Label11, Label12,
-                     &TfrmArdivo::Panel7Click);
-    Panel8 =
-        Command(At("Panel8"), QStringLiteral("S"), QStringLiteral("air"), Label13, Label14, &TfrmArdivo::Panel8Click);
+                     &TfrmArdivo::Panel7Click, {alt(Qt::Key_D)});
+    // Quit has no key: it ends the run at once, and its initial is Save's.
+    Panel8 = Command(At("Panel8"), QStringLiteral("S"), QStringLiteral("air"), Label13, Label14,
+                     &TfrmArdivo::Panel8Click, {});
+    Panel9->setKeys({QKeySequence(Qt::Key_F1)});
+    ShareAccessKeys(this);
 
     ScaleAndCentre(this, design::kMainWindow);
+    // From the scaled font on; the rest of the window keeps its own.
+    new EditorZoom(txtTexto);
     AlignBanner();
     txtTexto->setFocus();
 }
@@ -111,8 +132,9 @@ void TfrmArdivo::AlignBanner() {
 }
 
 PanelButton* TfrmArdivo::Command(QRect place, const QString& initial, const QString& rest, Label*& initialLabel,
-                                 Label*& restLabel, void (TfrmArdivo::*handler)()) {
+                                 Label*& restLabel, void (TfrmArdivo::*handler)(), QList<QKeySequence> keys) {
     auto* panel = new PanelButton(this);
+    panel->setKeys(std::move(keys));
     panel->setGeometry(place);
     panel->setCursor(Qt::PointingHandCursor);
     panel->setAccessibleName(initial + rest);
@@ -123,6 +145,11 @@ PanelButton* TfrmArdivo::Command(QRect place, const QString& initial, const QStr
     connect(initialLabel, &Label::clicked, this, run);
     connect(restLabel, &Label::clicked, this, run);
     return panel;
+}
+
+void TfrmArdivo::ShareAccessKeys(QWidget* window) {
+    for (PanelButton* panel : {Panel3, Panel5, Panel4, Panel6, Panel7, Panel8, Panel9})
+        ClickOnKeys(panel, window);
 }
 
 void TfrmArdivo::Panel3Click() {

@@ -53,6 +53,10 @@ public:
     // throws the error the error box shows. The name is in the file system's own bytes.
     void AbrirArquivo(const std::string& nomeLocal);
 
+    // The commands' keys (Alt with each red initial, Ctrl+O, Ctrl+S, F1 for the credits) also work
+    // while window is the active window; the main window has them from the start.
+    void ShareAccessKeys(QWidget* window);
+
     void Panel3Click();
     void Panel5Click();
     void Panel4Click();
@@ -69,7 +73,7 @@ protected:
 private:
     void AlignBanner();
     PanelButton* Command(QRect place, const QString& initial, const QString& rest, Label*& initialLabel,
-                         Label*& restLabel, void (TfrmArdivo::*handler)());
+                         Label*& restLabel, void (TfrmArdivo::*handler)(), QList<QKeySequence> keys);
     bool eventFilter(QObject* watched, QEvent* e) override;
 };
 

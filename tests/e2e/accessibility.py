@@ -13,6 +13,9 @@ import time
 import pyatspi
 
 COMMANDS = ["Novo", "Abrir", "Salvar", "Codificar", "Decodificar", "Sair", "Créditos"]
+# What a screen reader announces as each command's keys (AT-SPI joins several with ';').
+KEYS = {"Novo": "Alt+N", "Abrir": "Alt+A;Ctrl+O", "Salvar": "Alt+S;Ctrl+S", "Codificar": "Alt+C",
+        "Decodificar": "Alt+D", "Sair": "", "Créditos": "F1"}
 failures = []
 
 
@@ -80,6 +83,10 @@ for name in COMMANDS:
     actions = [action.getName(i) for i in range(action.nActions)]
     if "Press" not in actions:
         fail("'%s' offers no Press action: %s" % (name, actions))
+    else:
+        keys = action.getKeyBinding(actions.index("Press"))
+        if keys != KEYS[name]:
+            fail("'%s' reports the keys %r, not %r" % (name, keys, KEYS[name]))
     if found[0].getState().contains(pyatspi.STATE_FOCUSABLE):
         fail("'%s' takes the focus" % name)
 

@@ -20,6 +20,18 @@ run_headless --version
 [ "$RC" = 0 ] || fail "--version ended with status $RC"
 grep -Eqx 'ardivo [0-9]+\.[0-9]+\.[0-9]+' "$E2E_TMP/out" || fail "--version printed: $(cat "$E2E_TMP/out")"
 
+# Nothing written is an error, as for the core utilities: a full disk, a closed standard output.
+for option in --help --version; do
+    rc=0
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$app" "$option" >/dev/full 2>"$E2E_TMP/err" || rc=$?
+    [ "$rc" = 1 ] || fail "$option >/dev/full ended with status $rc, not 1"
+    grep -q '^ardivo: erro de escrita: ' "$E2E_TMP/err" || fail "$option >/dev/full said: $(cat "$E2E_TMP/err")"
+    rc=0
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$app" "$option" >&- 2>"$E2E_TMP/err" || rc=$?
+    [ "$rc" = 1 ] || fail "$option >&- ended with status $rc, not 1"
+    grep -q '^ardivo: erro de escrita: ' "$E2E_TMP/err" || fail "$option >&- said: $(cat "$E2E_TMP/err")"
+done
+
 for refused in "--abrir a.txt" "a.txt b.txt"; do
     # shellcheck disable=SC2086 # two words on purpose
     run_headless $refused

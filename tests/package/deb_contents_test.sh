@@ -42,6 +42,7 @@ expected=(
     usr/share/doc/ardivo/copyright
     usr/share/doc/ardivo/changelog.gz
     usr/share/man/man1/ardivo.1.gz
+    usr/share/man/pt_BR/man1/ardivo.1.gz
 )
 for size in "${sizes[@]}"; do
     expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$id.png")
@@ -50,6 +51,19 @@ for path in "${expected[@]}"; do
     [ -f "$root/$path" ] || fail "missing /$path"
 done
 [ -x "$root/usr/bin/ardivo" ] || fail "/usr/bin/ardivo is not executable"
+
+# The default manual page is English; the Portuguese one is the pt_BR translation.
+zcat "$root/usr/share/man/man1/ardivo.1.gz" 2>/dev/null | grep -qx '.SH NAME' || fail "man1/ardivo.1 is not the English page"
+zcat "$root/usr/share/man/pt_BR/man1/ardivo.1.gz" 2>/dev/null | grep -qx '.SH NOME' ||
+    fail "pt_BR/man1/ardivo.1 is not the Portuguese page"
+
+# The desktop entry speaks English by default, with a Brazilian Portuguese translation of each text.
+entry=$root/usr/share/applications/$id.desktop
+for key in GenericName Comment Keywords; do
+    grep -q "^$key=[A-Za-z]" "$entry" || fail "the desktop entry has no default $key"
+    grep -q "^$key\[pt_BR\]=." "$entry" || fail "the desktop entry has no $key[pt_BR]"
+done
+grep -qx 'Keywords=text;password;encode;decode;scramble;' "$entry" || fail "default Keywords: $(grep '^Keywords=' "$entry")"
 
 echo "== files"
 (cd "$root" && find . -type f | sort)

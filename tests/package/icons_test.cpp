@@ -7,21 +7,26 @@ class IconsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void windowIcon_loadsAt32x32_data() {
+    // The program's icon in every size the package installs (ARDIVO_ICON_SIZES), and the credits window's at 32.
+    void windowIcon_loadsAtItsSize_data() {
         QTest::addColumn<QString>("path");
-        QTest::newRow("programa") << QStringLiteral(":/icons/ardivo.png");
-        QTest::newRow("creditos") << QStringLiteral(":/icons/creditos.png");
+        QTest::addColumn<int>("size");
+        for (const QString& size : QStringLiteral(ARDIVO_ICON_SIZES).split(QLatin1Char(' ')))
+            QTest::newRow(qPrintable(QStringLiteral("programa ") + size))
+                << QStringLiteral(":/icons/ardivo/%1.png").arg(size) << size.toInt();
+        QTest::newRow("creditos") << QStringLiteral(":/icons/creditos.png") << 32;
     }
-    void windowIcon_loadsAt32x32() {
+    void windowIcon_loadsAtItsSize() {
         QFETCH(QString, path);
+        QFETCH(int, size);
         const QImage image(path);
         QVERIFY2(!image.isNull(), qPrintable(path + " does not load"));
-        QCOMPARE(image.size(), QSize(32, 32));
+        QCOMPARE(image.size(), QSize(size, size));
         QVERIFY(image.hasAlphaChannel());
     }
 
     void creditsIcon_differsFromProgramIcon() {
-        const QImage program(QStringLiteral(":/icons/ardivo.png"));
+        const QImage program(QStringLiteral(":/icons/ardivo/32.png"));
         const QImage credits(QStringLiteral(":/icons/creditos.png"));
         QVERIFY(!program.isNull() && !credits.isNull());
         QVERIFY(program.convertToFormat(QImage::Format_ARGB32) != credits.convertToFormat(QImage::Format_ARGB32));

@@ -143,7 +143,7 @@ class EncoderDialogTest : public QObject {
         if (!Activate(frmArdivo))
             return false;
         Open(m);
-        return QTest::qWaitForWindowActive(fCodificador);
+        return WaitActive(fCodificador);
     }
 
 private slots:
@@ -478,7 +478,7 @@ private slots:
         QCOMPARE(hides.count, 0);
         QVERIFY(!f->pnlCodificar->isVisible());
         QVERIFY(f->pnlDecodificar->isVisible());
-        QVERIFY(QTest::qWaitForWindowActive(f));
+        QVERIFY(WaitActive(f));
         // A password typed in encode mode is not seen in decode mode.
         QCOMPARE(f->txtDecodificar->text(), QString());
         Type(f->txtDecodificar, QStringLiteral("45"));
@@ -637,9 +637,29 @@ private slots:
         if (fromMainWindow)
             QVERIFY(Activate(frmArdivo));
         Open(next);
-        QVERIFY(QTest::qWaitForWindowActive(fCodificador));
+        QVERIFY(WaitActive(fCodificador));
         QCOMPARE(NameOf(QApplication::focusWidget()), expected);
         QCOMPARE(BoxesShown(), 0);
+    }
+
+    // The dialog belongs to the main window, so the desktop keeps it over it with no taskbar entry of
+    // its own; it still opens at its own place, centred on the screen, wherever the main window is.
+    void dialog_isTheMainWindowsTransientAtItsOwnPlace() {
+        auto* f = fCodificador;
+        QCOMPARE(f->parentWidget(), static_cast<QWidget*>(frmArdivo));
+        const QRect area = f->screen()->availableGeometry();
+        frmArdivo->move(area.center() + QPoint(50, 50));
+        frmArdivo->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frmArdivo));
+        Open(Mode::Encode);
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        QVERIFY(f->windowHandle() && frmArdivo->windowHandle());
+        QCOMPARE(f->windowHandle()->transientParent(), frmArdivo->windowHandle());
+        QVERIFY(f->isWindow());
+        QCOMPARE(f->windowModality(), Qt::NonModal);
+        QVERIFY(qAbs(f->frameGeometry().center().x() - area.center().x()) <= 1);
+        QVERIFY(qAbs(f->frameGeometry().center().y() - area.center().y()) <= 1);
+        QVERIFY(!frmArdivo->frameGeometry().contains(area.center())); // the test tells the two places apart
     }
 
     void windowSettings_followTheDesignScaled() {

@@ -12,10 +12,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QWheelEvent>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -509,6 +513,219 @@ private slots:
             QCOMPARE(test_hooks::Boxes()[0].kind, test_hooks::BoxKind::Error);
             QCOMPARE(test_hooks::Boxes()[0].text, error.arg(missing));
         }
+    }
+
+    // Alt with each red initial, Ctrl+O, Ctrl+S and F1 run their command as a click does, from the
+    // editor of the main window and from the encoder dialog, and type nothing.
+    void keys_runTheirCommandFromEitherWindow_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("fromDialog");
+        const struct {
+            const char* command;
+            const char* keyName;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+        } keys[] = {
+            {"Novo", "Alt+N", Qt::Key_N, Qt::AltModifier},        {"Abrir", "Alt+A", Qt::Key_A, Qt::AltModifier},
+            {"Abrir", "Ctrl+O", Qt::Key_O, Qt::ControlModifier},  {"Salvar", "Alt+S", Qt::Key_S, Qt::AltModifier},
+            {"Salvar", "Ctrl+S", Qt::Key_S, Qt::ControlModifier}, {"Codificar", "Alt+C", Qt::Key_C, Qt::AltModifier},
+            {"Decodificar", "Alt+D", Qt::Key_D, Qt::AltModifier}, {"Créditos", "F1", Qt::Key_F1, Qt::NoModifier},
+        };
+        for (const auto& k : keys)
+            for (bool fromDialog : {false, true})
+                QTest::addRow("%s %s", k.keyName, fromDialog ? "in dialog" : "in editor")
+                    << QString::fromUtf8(k.command) << int(k.key) << k.modifiers << fromDialog;
+    }
+    void keys_runTheirCommandFromEitherWindow() {
+        QFETCH(QString, command);
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, fromDialog);
+        auto* f = frmArdivo;
+        const std::string original = "linha 1\r\nlinha 2";
+        f->txtTexto->SetText(original);
+        f->show();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        // The dialog, when the key comes from it, shows the other mode than the key asks for.
+        const bool decodeFirst = command == QLatin1String("Codificar");
+        if (fromDialog) {
+            fCodificador->Mostrar(decodeFirst ? TfCodificador::Acao::Decodificar : TfCodificador::Acao::Codificar);
+            QVERIFY(WaitActive(fCodificador));
+        }
+        QWidget* typedInto = QApplication::focusWidget();
+        QVERIFY(typedInto);
+        QCOMPARE(typedInto->window(), fromDialog ? static_cast<QWidget*>(fCodificador) : f);
+        WriteBytes(path("in.txt"), "aberto");
+        test_hooks::AnswerNextFileDialog(path(command == QLatin1String("Abrir") ? "in.txt" : "out.txt"));
+
+        QTest::keyClick(typedInto, Qt::Key(key), modifiers);
+
+        if (command == QLatin1String("Novo")) {
+            QCOMPARE(text(), std::string());
+        } else if (command == QLatin1String("Abrir")) {
+            QCOMPARE(text(), std::string("aberto"));
+        } else if (command == QLatin1String("Salvar")) {
+            QCOMPARE(ReadBytes(path("out.txt")), original);
+        } else if (command == QLatin1String("Codificar") || command == QLatin1String("Decodificar")) {
+            QVERIFY(fCodificador->isVisible());
+            QCOMPARE(fCodificador->pnlCodificar->isVisibleTo(fCodificador), decodeFirst);
+            QCOMPARE(fCodificador->pnlDecodificar->isVisibleTo(fCodificador), !decodeFirst);
+        } else {
+            QVERIFY(frmSobre->isVisible());
+        }
+        if (command != QLatin1String("Novo") && command != QLatin1String("Abrir"))
+            QCOMPARE(text(), original);
+        if (fromDialog) { // the key typed nothing in the password field either
+            QCOMPARE(fCodificador->txtCodificar->text(), QString());
+            QCOMPARE(fCodificador->txtDecodificar->text(), QString());
+        }
+        QCOMPARE(test_hooks::UnusedAnswers(), command == QLatin1String("Abrir") || command == QLatin1String("Salvar")
+                                                  ? 1   // only the spare box answer is left
+                                                  : 2); // nor was the file dialog asked
+        QVERIFY(test_hooks::Boxes().empty());
+        QVERIFY(test_hooks::Ends().empty());
+    }
+
+    // An error from a command run by its key shows in the error box, as from a click.
+    void keys_errorShowsInTheErrorBox() {
+        frmArdivo->txtTexto->SetText("fica");
+        frmArdivo->show();
+        QVERIFY(QTest::qWaitForWindowActive(frmArdivo));
+        test_hooks::AnswerNextFileDialog(path("falta.txt"));
+        QTest::keyClick(frmArdivo->txtTexto, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(test_hooks::Boxes().size(), std::size_t{1});
+        QCOMPARE(test_hooks::Boxes().front().kind, test_hooks::BoxKind::Error);
+        QCOMPARE(text(), std::string("fica"));
+    }
+
+    // Quit has no key: neither Ctrl+Q nor Tab, which still types a TAB, ends the run.
+    void keys_noKeyEndsTheRun_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<std::string>("typed");
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << std::string("\t");
+        QTest::newRow("Ctrl+Q") << int(Qt::Key_Q) << Qt::KeyboardModifiers(Qt::ControlModifier) << std::string();
+    }
+    void keys_noKeyEndsTheRun() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(std::string, typed);
+        frmArdivo->show();
+        QVERIFY(QTest::qWaitForWindowActive(frmArdivo));
+        test_hooks::AnswerNextEnd();
+        QTest::keyClick(frmArdivo->txtTexto, Qt::Key(key), modifiers);
+        QCOMPARE(text(), typed);
+        QVERIFY(test_hooks::Ends().empty());
+        QVERIFY(!fCodificador->isVisible() && !frmSobre->isVisible());
+    }
+
+    // A screen reader announces each command's keys with it, the main one first.
+    void accessibility_commandsReportTheirKeys_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("Novo") << QStringLiteral("Novo") << QStringList{"Alt+N"};
+        QTest::newRow("Abrir") << QStringLiteral("Abrir") << QStringList{"Alt+A", "Ctrl+O"};
+        QTest::newRow("Salvar") << QStringLiteral("Salvar") << QStringList{"Alt+S", "Ctrl+S"};
+        QTest::newRow("Codificar") << QStringLiteral("Codificar") << QStringList{"Alt+C"};
+        QTest::newRow("Decodificar") << QStringLiteral("Decodificar") << QStringList{"Alt+D"};
+        QTest::newRow("Sair") << QStringLiteral("Sair") << QStringList{};
+        QTest::newRow("Créditos") << QStringLiteral("Créditos") << QStringList{"F1"};
+    }
+    void accessibility_commandsReportTheirKeys() {
+        QFETCH(QString, name);
+        QFETCH(QStringList, keys);
+        auto* f = frmArdivo;
+        QAccessibleInterface* iface = nullptr;
+        for (PanelButton* b : {f->Panel3, f->Panel5, f->Panel4, f->Panel6, f->Panel7, f->Panel8, f->Panel9})
+            if (Accessible(b)->text(QAccessible::Name) == name)
+                iface = Accessible(b);
+        QVERIFY2(iface, "no control carries the name");
+        QCOMPARE(iface->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()), keys);
+        QCOMPARE(iface->text(QAccessible::Accelerator), keys.value(0));
+    }
+
+    // Ctrl+plus (or Ctrl+=, or the keypad's), Ctrl+minus, Ctrl+0 and Ctrl+wheel zoom the editor's
+    // text in steps of 110%, 125%, 90%..., and back; nothing else changes size and nothing is typed.
+    void zoom_changesOnlyTheEditorsText_data() {
+        QTest::addColumn<QString>("steps"); // + - 0 for keys, > < for a wheel notch, ) for half a notch
+        QTest::addColumn<int>("percent");
+        QTest::newRow("Ctrl+plus") << QStringLiteral("+") << 110;
+        QTest::newRow("Ctrl+plus twice") << QStringLiteral("++") << 125;
+        QTest::newRow("Ctrl+equal") << QStringLiteral("=") << 110;
+        QTest::newRow("Ctrl+keypad plus") << QStringLiteral("k") << 110;
+        QTest::newRow("Ctrl+minus") << QStringLiteral("-") << 90;
+        QTest::newRow("Ctrl+minus 3 times") << QStringLiteral("---") << 75;
+        QTest::newRow("in then Ctrl+0") << QStringLiteral("++0") << 100;
+        QTest::newRow("largest is 300%") << QString(12, QLatin1Char('+')) << 300;
+        QTest::newRow("smallest is 50%") << QString(9, QLatin1Char('-')) << 50;
+        QTest::newRow("wheel up") << QStringLiteral(">") << 110;
+        QTest::newRow("wheel down") << QStringLiteral("<") << 90;
+        QTest::newRow("two half notches") << QStringLiteral("))") << 110;
+        QTest::newRow("one half notch") << QStringLiteral(")") << 100;
+    }
+    void zoom_changesOnlyTheEditorsText() {
+        QFETCH(QString, steps);
+        QFETCH(int, percent);
+        auto* f = frmArdivo;
+        f->txtTexto->SetText("texto");
+        f->show();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        const int base = f->txtTexto->font().pixelSize();
+        QVERIFY(base > 0);
+        const QFont window = f->font(), initial = f->Label3->font(), rest = f->Label4->font(),
+                    dialog = fCodificador->txtCodificar->font();
+        const int scrolled = f->txtTexto->verticalScrollBar()->value();
+
+        QWidget* viewport = f->txtTexto->viewport();
+        const auto wheel = [viewport](int delta) {
+            QWheelEvent e(QPointF(5, 5), viewport->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &e);
+        };
+        for (QChar c : steps) {
+            switch (c.toLatin1()) {
+            case '+':
+                QTest::keyClick(f->txtTexto, Qt::Key_Plus, Qt::ControlModifier);
+                break;
+            case '=':
+                QTest::keyClick(f->txtTexto, Qt::Key_Equal, Qt::ControlModifier);
+                break;
+            case 'k':
+                QTest::keyClick(f->txtTexto, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+                break;
+            case '-':
+                QTest::keyClick(f->txtTexto, Qt::Key_Minus, Qt::ControlModifier);
+                break;
+            case '0':
+                QTest::keyClick(f->txtTexto, Qt::Key_0, Qt::ControlModifier);
+                break;
+            case '>':
+                wheel(120);
+                break;
+            case '<':
+                wheel(-120);
+                break;
+            case ')':
+                wheel(60);
+                break;
+            }
+        }
+        QCOMPARE(f->txtTexto->font().pixelSize(), qMax(1, int(std::lround(base * percent / 100.0))));
+        QCOMPARE(text(), std::string("texto"));
+        QCOMPARE(f->txtTexto->verticalScrollBar()->value(), scrolled);
+        QCOMPARE(f->font(), window);
+        QCOMPARE(f->Label3->font(), initial);
+        QCOMPARE(f->Label4->font(), rest);
+        QCOMPARE(fCodificador->txtCodificar->font(), dialog);
+    }
+
+    // The icon in every size the package installs, for the desktop to pick from.
+    void windowIcon_offersEveryShippedSize() {
+        QList<QSize> sizes = frmArdivo->windowIcon().availableSizes();
+        std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+        QCOMPARE(sizes, (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
     }
 
     // The banner's text parts show the credits window; the red letter and bare areas do nothing.

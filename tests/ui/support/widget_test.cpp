@@ -61,6 +61,10 @@ QPoint Scaled(const Scaling& s, QPoint design) {
     return QPoint(s(design.x()), s(design.y()));
 }
 
+bool WaitActive(QWidget* window) {
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+}
+
 bool Waiting() {
     const QCursor* cursor = QApplication::overrideCursor();
     return cursor != nullptr && cursor->shape() == Qt::WaitCursor;

@@ -49,6 +49,10 @@ private:
 QRect Scaled(const Scaling& s, const QRect& design);
 QPoint Scaled(const Scaling& s, QPoint design);
 
+// Waits until window is the application's active window. Not qWaitForWindowActive: a transient
+// window counts as active while its owner is (QWindow::isActive), before it has the focus itself.
+bool WaitActive(QWidget* window);
+
 // Names of top-level widgets still alive, other than those Qt keeps for itself. Empty when clean.
 QString LeftoverTopLevels();
 

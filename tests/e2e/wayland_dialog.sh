@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The encoder dialog under Wayland: a headless Weston, Qt's wayland platform (qt6-wayland). The
+# program starts as main() starts it, shows both windows, Codificar opens the dialog, a password
+# encodes the text, and Sair ends the run with status 1. From Weston's side, the protocol log shows
+# the dialog's toplevel made the main window's child (xdg_toplevel.set_parent), which is what keeps it
+# over the main window and out of the task switcher. Not checked here: where Weston draws the dialog
+# (a Wayland client never learns its place), and the access keys (a headless Weston has no keyboard,
+# so no window is active; the X11 tests check the keys).
+# Usage: wayland_dialog.sh <wayland_dialog harness>
+source "$(dirname "$0")/lib.sh"
+harness=$1
+
+command -v weston >/dev/null || fail "weston is needed (scripts/setup.sh installs it)"
+export XDG_RUNTIME_DIR=$E2E_TMP/runtime
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+socket=ardivo-e2e
+weston --backend=headless-backend.so --socket="$socket" --idle-time=0 >"$E2E_TMP/weston.log" 2>&1 &
+E2E_PIDS+=($!)
+weston_up() { [ -S "$XDG_RUNTIME_DIR/$socket" ]; }
+wait_until 15 "Weston's socket" weston_up
+
+rc=0
+env -u DISPLAY WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client \
+    "$harness" >"$E2E_TMP/out" 2>"$E2E_TMP/protocol" || rc=$?
+cat "$E2E_TMP/out"
+if [ "$rc" != 1 ]; then
+    grep -v '^\[' "$E2E_TMP/protocol" >&2 || true
+    cat "$E2E_TMP/weston.log" >&2
+    fail "the program ended with status $rc, not 1 (Sair)"
+fi
+grep -q '^checked: ' "$E2E_TMP/out" || fail "the program ended before its checks"
+
+# Two toplevels, the main window's first; the second, the dialog, gets the first as its parent.
+mapfile -t toplevels < <(sed -n 's/.*-> xdg_surface@[0-9]*\.get_toplevel(new id xdg_toplevel@\([0-9]*\)).*/\1/p' \
+    "$E2E_TMP/protocol")
+[ ${#toplevels[@]} = 2 ] || fail "${#toplevels[@]} toplevels, not the main window and the dialog"
+grep -q -- "-> xdg_toplevel@${toplevels[1]}\.set_parent(xdg_toplevel@${toplevels[0]})" "$E2E_TMP/protocol" ||
+    fail "the dialog's toplevel was never made the main window's child: $(grep set_parent "$E2E_TMP/protocol")"
+
+echo "wayland dialog: all checks passed"
