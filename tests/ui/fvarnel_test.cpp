@@ -12,11 +12,13 @@
 #include <QApplication>
 #include <QMimeData>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -196,54 +198,76 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(frmArdivo->txtTexto));
     }
 
-    // Each command runs from its panel and from either of its labels, once per click.
+    // Each command runs from its panel and from either of its labels, once per click, and does
+    // only what it does.
     void commands_runFromEveryPart_data() {
-        QTest::addColumn<QString>("command");
-        QTest::addColumn<int>("part");
+        QTest::addColumn<int>("command"); // in the column's order: Novo, Abrir, Salvar, Codificar, Decodificar, Sair
+        QTest::addColumn<int>("part");    // 0: the panel, 1: its red initial, 2: the rest of the word
+        QTest::addColumn<QString>("fileAnswer"); // what a file dialog is answered with, should one open
+        QTest::addColumn<QByteArray>("after");   // the editor's text afterwards
+        QTest::addColumn<QByteArray>("saved");   // out.txt afterwards; null: not written
+        QTest::addColumn<int>("dialog");         // the encoder dialog: 0 hidden, 1 encoding, 2 decoding
+        QTest::addColumn<int>("endStatus");      // the program's end asked for with this status; -1: none
+        const QByteArray original("linha 1\r\nlinha 2");
+        const QByteArray opened("conte\xFA"
+                                "do\n");
+        struct Row {
+            const char* name;
+            const char* fileAnswer;
+            QByteArray text;
+            QByteArray saved;
+            int dialog;
+            int endStatus;
+        };
+        const Row rows[] = {
+            {"Novo", "out.txt", QByteArray(""), QByteArray(), 0, -1},
+            {"Abrir", "in.txt", opened, QByteArray(), 0, -1},
+            {"Salvar", "out.txt", original, original, 0, -1},
+            {"Codificar", "out.txt", original, QByteArray(), 1, -1},
+            {"Decodificar", "out.txt", original, QByteArray(), 2, -1},
+            {"Sair", "out.txt", original, QByteArray(), 0, 1},
+        };
         const char* parts[] = {"panel", "initial", "rest"};
-        for (const char* command : {"Novo", "Abrir", "Salvar", "Codificar", "Decodificar", "Sair"})
-            for (int part = 0; part < 3; ++part)
-                QTest::addRow("%s %s", command, parts[part]) << QString::fromLatin1(command) << part;
+        for (int command = 0; command < 6; ++command)
+            for (int part = 0; part < 3; ++part) {
+                const Row& r = rows[command];
+                QTest::addRow("%s %s", r.name, parts[part]) << command << part << QString::fromLatin1(r.fileAnswer)
+                                                            << r.text << r.saved << r.dialog << r.endStatus;
+            }
     }
     void commands_runFromEveryPart() {
-        QFETCH(QString, command);
+        QFETCH(int, command);
         QFETCH(int, part);
+        QFETCH(QString, fileAnswer);
+        QFETCH(QByteArray, after);
+        QFETCH(QByteArray, saved);
+        QFETCH(int, dialog);
+        QFETCH(int, endStatus);
         auto* f = frmArdivo;
-        const std::string original = "linha 1\r\nlinha 2";
-        f->txtTexto->SetText(original);
+        f->txtTexto->SetText("linha 1\r\nlinha 2");
+        WriteBytes(path("in.txt"), "conte\xFA"
+                                   "do\n");
         test_hooks::AnswerNextBox();
         test_hooks::AnswerNextEnd();
+        test_hooks::AnswerNextFileDialog(dir->filePath(fileAnswer));
+        const std::tuple<PanelButton*, Label*, Label*> commands[] = {
+            {f->Panel3, f->Label3, f->Label4},   {f->Panel5, f->Label7, f->Label8},
+            {f->Panel4, f->Label5, f->Label6},   {f->Panel6, f->Label9, f->Label10},
+            {f->Panel7, f->Label11, f->Label12}, {f->Panel8, f->Label13, f->Label14}};
+        const auto& [panel, initial, rest] = commands[command];
+        QTest::mouseClick(Part(panel, initial, rest, part), Qt::LeftButton);
 
-        if (command == QLatin1String("Novo")) {
-            QTest::mouseClick(Part(f->Panel3, f->Label3, f->Label4, part), Qt::LeftButton);
-            QCOMPARE(text(), std::string());
-        } else if (command == QLatin1String("Abrir")) {
-            WriteBytes(path("in.txt"), "conte\xFA"
-                                       "do\n");
-            test_hooks::AnswerNextFileDialog(path("in.txt"));
-            QTest::mouseClick(Part(f->Panel5, f->Label7, f->Label8, part), Qt::LeftButton);
-            QCOMPARE(text(), std::string("conte\xFA"
-                                         "do\n"));
-        } else if (command == QLatin1String("Salvar")) {
-            test_hooks::AnswerNextFileDialog(path("out.txt"));
-            QTest::mouseClick(Part(f->Panel4, f->Label5, f->Label6, part), Qt::LeftButton);
-            QCOMPARE(ReadBytes(path("out.txt")), original);
-        } else if (command == QLatin1String("Codificar") || command == QLatin1String("Decodificar")) {
-            const bool encode = command == QLatin1String("Codificar");
-            QWidget* target =
-                encode ? Part(f->Panel6, f->Label9, f->Label10, part) : Part(f->Panel7, f->Label11, f->Label12, part);
-            QTest::mouseClick(target, Qt::LeftButton);
-            QVERIFY(fCodificador->isVisible());
-            QCOMPARE(fCodificador->pnlCodificar->isVisibleTo(fCodificador), encode);
-            QCOMPARE(fCodificador->pnlDecodificar->isVisibleTo(fCodificador), !encode);
-            QCOMPARE(text(), original);
-        } else {
-            QTest::mouseClick(Part(f->Panel8, f->Label13, f->Label14, part), Qt::LeftButton);
-            QCOMPARE(test_hooks::Ends(), std::vector<int>{1});
-            QVERIFY(frmArdivo); // nothing was closed or destroyed
+        QCOMPARE(QByteArray::fromStdString(text()), after);
+        QCOMPARE(QFile::exists(path("out.txt")), !saved.isNull());
+        if (!saved.isNull())
+            QCOMPARE(QByteArray::fromStdString(ReadBytes(path("out.txt"))), saved);
+        QCOMPARE(fCodificador->isVisible(), dialog != 0);
+        if (dialog != 0) {
+            QCOMPARE(fCodificador->pnlCodificar->isVisibleTo(fCodificador), dialog == 1);
+            QCOMPARE(fCodificador->pnlDecodificar->isVisibleTo(fCodificador), dialog == 2);
         }
-        if (command != QLatin1String("Sair"))
-            QVERIFY(test_hooks::Ends().empty());
+        QCOMPARE(test_hooks::Ends(), endStatus < 0 ? std::vector<int>{} : std::vector<int>{endStatus});
+        QVERIFY(frmArdivo); // nothing was closed or destroyed
         QVERIFY(test_hooks::Boxes().empty());
     }
 
@@ -406,11 +430,36 @@ private slots:
     // runs it; the banner's link is the button "Créditos".
     void accessibility_commandsArePushButtonsWithPressAction_data() {
         QTest::addColumn<QString>("name");
-        for (const char* name : {"Novo", "Abrir", "Salvar", "Codificar", "Decodificar", "Sair", "Créditos"})
-            QTest::newRow(name) << QString::fromUtf8(name);
+        QTest::addColumn<QString>("fileAnswer"); // what a file dialog is answered with, should one open
+        QTest::addColumn<QByteArray>("after");   // the editor's text afterwards
+        QTest::addColumn<QByteArray>("saved");   // salvo.txt afterwards; null: not written
+        QTest::addColumn<int>("dialog");         // the encoder dialog: 0 hidden, 1 encoding, 2 decoding
+        QTest::addColumn<bool>("credits");
+        QTest::addColumn<int>("endStatus"); // the program's end asked for with this status; -1: none
+        const QByteArray typed("texto");
+        QTest::newRow("Novo") << "Novo"
+                              << "salvo.txt" << QByteArray("") << QByteArray() << 0 << false << -1;
+        QTest::newRow("Abrir") << "Abrir"
+                               << "a.txt" << QByteArray("aberto") << QByteArray() << 0 << false << -1;
+        QTest::newRow("Salvar") << "Salvar"
+                                << "salvo.txt" << typed << typed << 0 << false << -1;
+        QTest::newRow("Codificar") << "Codificar"
+                                   << "salvo.txt" << typed << QByteArray() << 1 << false << -1;
+        QTest::newRow("Decodificar") << "Decodificar"
+                                     << "salvo.txt" << typed << QByteArray() << 2 << false << -1;
+        QTest::newRow("Sair") << "Sair"
+                              << "salvo.txt" << typed << QByteArray() << 0 << false << 1;
+        QTest::newRow("Créditos") << QStringLiteral("Créditos") << "salvo.txt" << typed << QByteArray() << 0 << true
+                                  << -1;
     }
     void accessibility_commandsArePushButtonsWithPressAction() {
         QFETCH(QString, name);
+        QFETCH(QString, fileAnswer);
+        QFETCH(QByteArray, after);
+        QFETCH(QByteArray, saved);
+        QFETCH(int, dialog);
+        QFETCH(bool, credits);
+        QFETCH(int, endStatus);
         auto* f = frmArdivo;
         PanelButton* const buttons[] = {f->Panel3, f->Panel5, f->Panel4, f->Panel6, f->Panel7, f->Panel8, f->Panel9};
         PanelButton* button = nullptr;
@@ -426,24 +475,24 @@ private slots:
 
         f->txtTexto->SetText("texto");
         WriteBytes(path("a.txt"), "aberto");
-        test_hooks::AnswerNextFileDialog(path(name == QLatin1String("Abrir") ? "a.txt" : "salvo.txt"));
+        test_hooks::AnswerNextFileDialog(dir->filePath(fileAnswer));
         test_hooks::AnswerNextBox();
         test_hooks::AnswerNextEnd();
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
         iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        if (name == QLatin1String("Novo"))
-            QTRY_COMPARE(text(), std::string());
-        else if (name == QLatin1String("Abrir"))
-            QTRY_COMPARE(text(), std::string("aberto"));
-        else if (name == QLatin1String("Salvar"))
-            QTRY_COMPARE(ReadBytes(path("salvo.txt")), std::string("texto"));
-        else if (name == QLatin1String("Codificar"))
-            QTRY_VERIFY(fCodificador->isVisible() && fCodificador->pnlCodificar->isVisible());
-        else if (name == QLatin1String("Decodificar"))
-            QTRY_VERIFY(fCodificador->isVisible() && fCodificador->pnlDecodificar->isVisible());
-        else if (name == QLatin1String("Sair"))
-            QTRY_COMPARE(test_hooks::Ends(), std::vector<int>{1});
-        else
-            QTRY_VERIFY(frmSobre->isVisible());
+        QTRY_COMPARE(clicked.count(), 1); // a pressed button clicks after a moment
+
+        QCOMPARE(QByteArray::fromStdString(text()), after);
+        QCOMPARE(QFile::exists(path("salvo.txt")), !saved.isNull());
+        if (!saved.isNull())
+            QCOMPARE(QByteArray::fromStdString(ReadBytes(path("salvo.txt"))), saved);
+        QCOMPARE(fCodificador->isVisible(), dialog != 0);
+        if (dialog != 0) {
+            QCOMPARE(fCodificador->pnlCodificar->isVisible(), dialog == 1);
+            QCOMPARE(fCodificador->pnlDecodificar->isVisible(), dialog == 2);
+        }
+        QCOMPARE(frmSobre->isVisible(), credits);
+        QCOMPARE(test_hooks::Ends(), endStatus < 0 ? std::vector<int>{} : std::vector<int>{endStatus});
         QVERIFY(test_hooks::Boxes().empty());
     }
 
