@@ -2,11 +2,15 @@
 # Encoding as a user does it: type a text, encode it with a password in the encoder dialog, save
 # it, open the saved file, decode it with the same password and save it again. The first file must
 # hold exactly the encoded bytes, the second exactly the typed text.
-# Usage: encode_roundtrip.sh <ardivo> <scaled_size helper> <ardivo_cipher_tool>
+# Usage: encode_roundtrip.sh <ardivo> <scaled_size helper>
 source "$(dirname "$0")/lib.sh"
 app=$1
 scaled_size=$2
-cipher_tool=$3
+
+# The encoded bytes worked out here, not by the program's own code: each byte b becomes (b + N) % 256.
+shift_bytes() {
+    python3 -c 'import sys; n = int(sys.argv[1]); sys.stdout.buffer.write(bytes((b + n) % 256 for b in sys.stdin.buffer.read()))' "$1"
+}
 
 # Main window commands, design centres (client area 532 x 396).
 main_command() {
@@ -72,7 +76,7 @@ xdotool key BackSpace
 xdotool type '77'
 click_dialog_button
 file_command Salvar "$files/encoded.txt"
-"$cipher_tool" encode 77 <"$files/typed" >"$files/expected"
+shift_bytes 77 <"$files/typed" >"$files/expected"
 wait_file_size "$files/encoded.txt" "$(stat -c %s "$files/expected")"
 same_bytes "$files/expected" "$files/encoded.txt" "the saved file does not hold the encoded text"
 

@@ -1,26 +1,32 @@
 // Prints the client size the design gives a window on this display: "main", "dialog" or "credits".
-#include "design.h"
+// The design's sizes and fonts are written here, and scaled by the tests' own rule.
+#include "design_scale.h"
 
 #include <QApplication>
 #include <QScreen>
 
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const char* which = argc > 1 ? argv[1] : "main";
-    const std::pair<const char*, const WindowDesign&> designs[] = {
-        {"main", design::kMainWindow},
-        {"dialog", design::kEncoder},
-        {"credits", design::kCredits},
+    struct Window {
+        const char* name;
+        const char* family;
+        int fontPixels, dpi, textHeight, width, height;
     };
-    for (const auto& [name, d] : designs) {
-        if (std::strcmp(name, which) != 0)
+    const Window windows[] = {
+        {"main", "MS Sans Serif", 14, 120, 16, 532, 396},
+        {"dialog", "MS Sans Serif", 11, 96, 13, 246, 235},
+        {"credits", "Arial", 13, 120, 16, 592, 338},
+    };
+    for (const Window& w : windows) {
+        if (std::strcmp(w.name, which) != 0)
             continue;
-        const Scaling s = Scaling::ForScreen(d, QGuiApplication::primaryScreen());
-        std::printf("%d %d\n", s(d.clientWidth), s(d.clientHeight));
+        const DesignScale s = ScaleFor(QString::fromLatin1(w.family), w.fontPixels, w.dpi, w.textHeight,
+                                       QGuiApplication::primaryScreen()->logicalDotsPerInch());
+        std::printf("%d %d\n", s(w.width), s(w.height));
         return 0;
     }
     return 2;

@@ -1,9 +1,8 @@
 // The encoder dialog: the password rules, both transforms run through its buttons, its two modes,
 // the keys it answers, the focus it remembers, and how it looks.
-#include "design.h"
+#include "design_scale.h"
 #include "fCode.h"
 #include "fVarnel.h"
-#include "scaling.h"
 #include "shift_cipher.h"
 #include "shown_text.h"
 #include "widget_test.h"
@@ -80,8 +79,9 @@ void Apply(Mode m, const QString& password) {
     QTest::mouseClick(Button(m), Qt::LeftButton);
 }
 
-QRect Place(std::string_view control) {
-    return design::PlaceOf(design::kEncoderPlaces, control);
+// The dialog's design: MS Sans Serif of 11 pixels at 96 dpi, where text is 13 pixels high.
+DesignScale EncoderScale() {
+    return ScaleFor(QStringLiteral("MS Sans Serif"), 11, 96, 13, fCodificador->screen()->logicalDotsPerInch());
 }
 
 QWidget* Control(const QString& name) {
@@ -669,14 +669,14 @@ private slots:
         QVERIFY(f->windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(!f->isModal());
 
-        const Scaling s = Scaling::ForScreen(design::kEncoder, f->screen());
-        QCOMPARE(f->size(), QSize(s(design::kEncoder.clientWidth), s(design::kEncoder.clientHeight)));
+        const DesignScale s = EncoderScale();
+        QCOMPARE(f->size(), s(QSize(246, 235)));
         QCOMPARE(f->minimumSize(), f->maximumSize());
-        QCOMPARE(f->font().pixelSize(), s.windowFont().pixelSize());
+        QCOMPARE(f->font().pixelSize(), s.fontPixels);
         QCOMPARE(f->Shape1->geometry(), f->rect());
-        QCOMPARE(f->pnlCodificar->geometry(), Scaled(s, Place("panel")));
+        QCOMPARE(f->pnlCodificar->geometry(), s(QRect(19, 18, 208, 179)));
         QCOMPARE(f->pnlDecodificar->geometry(), f->pnlCodificar->geometry());
-        QCOMPARE(f->btnCancelar->geometry(), Scaled(s, Place("btnCancelar")));
+        QCOMPARE(f->btnCancelar->geometry(), s(QRect(86, 201, 75, 25)));
         QVERIFY(f->rect().contains(f->btnCancelar->geometry()));
         QCOMPARE(f->palette().color(QPalette::Window), QColor(Qt::white));
 
@@ -718,60 +718,64 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("pixelSize"); // Arial, at the design's density
         QTest::addColumn<bool>("bold");
-        QTest::addColumn<QString>("place"); // in its panel; no size for a label that sizes itself
+        QTest::addColumn<QRect>("place"); // in its panel; no size for a label that sizes itself
 
         const QString kInstrucoes =
             QStringLiteral("Para %1codificar o seu texto, você deve entrar com uma senha numérica e em seguida "
                            "clicar no botão %1codificar.");
         QTest::newRow("Label1") << "Label1"
-                                << "Codificar texto" << 21 << true << "title";
+                                << "Codificar texto" << 21 << true << QRect(1, 1, 206, 24);
         QTest::newRow("Label4") << "Label4"
-                                << "Decodificar texto" << 21 << true << "title";
-        QTest::newRow("Label2") << "Label2" << kInstrucoes.arg(QString()) << 11 << false << "instructions";
-        QTest::newRow("Label5") << "Label5" << kInstrucoes.arg(QStringLiteral("de")) << 11 << false << "instructions";
+                                << "Decodificar texto" << 21 << true << QRect(1, 1, 206, 24);
+        QTest::newRow("Label2") << "Label2" << kInstrucoes.arg(QString()) << 11 << false << QRect(16, 42, 169, 63);
+        QTest::newRow("Label5") << "Label5" << kInstrucoes.arg(QStringLiteral("de")) << 11 << false
+                                << QRect(16, 42, 169, 63);
         QTest::newRow("Label3") << "Label3"
-                                << "Senha:" << 13 << false << "passwordLabel";
+                                << "Senha:" << 13 << false << QRect(24, 114, 0, 0);
         QTest::newRow("Label6") << "Label6"
-                                << "Senha:" << 13 << false << "passwordLabel";
+                                << "Senha:" << 13 << false << QRect(24, 114, 0, 0);
     }
     void controls_showTheDesignTextsAndFonts() {
         QFETCH(QString, name);
         QFETCH(QString, text);
         QFETCH(int, pixelSize);
         QFETCH(bool, bold);
-        QFETCH(QString, place);
-        const QRect area = Place(place.toStdString());
-        const Scaling s = Scaling::ForScreen(design::kEncoder, fCodificador->screen());
+        QFETCH(QRect, place);
+        const DesignScale s = EncoderScale();
         auto* label = qobject_cast<QLabel*>(Control(name));
         QVERIFY(label);
         QCOMPARE(label->text(), text);
         QCOMPARE(label->font().family(), QStringLiteral("Arial"));
         QCOMPARE(label->font().pixelSize(), s(pixelSize));
         QCOMPARE(label->font().bold(), bold);
-        if (area.isEmpty()) {
-            QCOMPARE(label->pos(), QPoint(s(area.x()), s(area.y())));
+        if (place.isEmpty()) {
+            QCOMPARE(label->pos(), QPoint(s(place.x()), s(place.y())));
             QCOMPARE(label->size(), label->sizeHint());
         } else {
-            QCOMPARE(label->geometry(), Scaled(s, area));
-            QCOMPARE(label->wordWrap(), area.height() > 24);
+            QCOMPARE(label->geometry(), s(place));
+            QCOMPARE(label->wordWrap(), place.height() > 24);
         }
     }
 
     void modeControls_sitWhereDesigned_data() {
         QTest::addColumn<Mode>("mode");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("encode") << Mode::Encode << "Codificar";
-        QTest::newRow("decode") << Mode::Decode << "Decodificar";
+        QTest::addColumn<QRect>("buttonPlace"); // in the mode's panel, design pixels
+        QTest::addColumn<QRect>("fieldPlace");
+        QTest::newRow("encode") << Mode::Encode << "Codificar" << QRect(67, 142, 75, 25) << QRect(68, 113, 121, 19);
+        QTest::newRow("decode") << Mode::Decode << "Decodificar" << QRect(67, 142, 75, 25) << QRect(68, 113, 121, 19);
     }
     void modeControls_sitWhereDesigned() {
         QFETCH(Mode, mode);
         QFETCH(QString, caption);
-        const Scaling s = Scaling::ForScreen(design::kEncoder, fCodificador->screen());
+        QFETCH(QRect, buttonPlace);
+        QFETCH(QRect, fieldPlace);
+        const DesignScale s = EncoderScale();
         QLineEdit* field = Field(mode);
         QPushButton* button = Button(mode);
         QCOMPARE(button->text(), caption);
-        QCOMPARE(button->geometry(), Scaled(s, Place("action")));
-        QCOMPARE(field->geometry(), Scaled(s, Place("password")));
+        QCOMPARE(button->geometry(), s(buttonPlace));
+        QCOMPARE(field->geometry(), s(fieldPlace));
         QCOMPARE(field->palette().color(QPalette::Base), QColor(Qt::white));
         QCOMPARE(field->echoMode(), QLineEdit::Password);
         QCOMPARE(fCodificador->btnCancelar->text(), QStringLiteral("Fechar"));

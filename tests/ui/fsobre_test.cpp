@@ -1,9 +1,8 @@
 // The credits window: how the banner reaches it, how it hides, its keys and focus, its notice and
 // its layout on the test screen.
-#include "design.h"
+#include "design_scale.h"
 #include "fSobre.h"
 #include "fVarnel.h"
-#include "scaling.h"
 #include "widget_test.h"
 
 #include <QApplication>
@@ -20,8 +19,9 @@
 
 namespace {
 
-Scaling TestScreenScaling() {
-    return Scaling::ForScreen(design::kCredits, QGuiApplication::primaryScreen());
+// The credits window's design: Arial of 13 pixels at 120 dpi, where text is 16 pixels high.
+DesignScale CreditsScale() {
+    return ScaleFor(QStringLiteral("Arial"), 13, 120, 16, QGuiApplication::primaryScreen()->logicalDotsPerInch());
 }
 
 int CountCreditsWindows() {
@@ -328,8 +328,8 @@ void CreditsWindowTest::texts_readAsDesigned() {
 }
 
 void CreditsWindowTest::window_isFixedWhiteOnTopWithItsOwnIcon() {
-    const Scaling s = TestScreenScaling();
-    QCOMPARE(frmSobre->size(), QSize(s(design::kCredits.clientWidth), s(design::kCredits.clientHeight)));
+    const DesignScale s = CreditsScale();
+    QCOMPARE(frmSobre->size(), s(QSize(592, 338)));
     QCOMPARE(frmSobre->minimumSize(), frmSobre->maximumSize());
 
     const Qt::WindowFlags flags = frmSobre->windowFlags();
@@ -349,10 +349,10 @@ void CreditsWindowTest::window_isFixedWhiteOnTopWithItsOwnIcon() {
     }
 
     QCOMPARE(frmSobre->font().family(), QStringLiteral("Arial"));
-    QCOMPARE(frmSobre->font().pixelSize(), s.windowFont().pixelSize());
+    QCOMPARE(frmSobre->font().pixelSize(), s.fontPixels);
     // The memos and the button have no font of their own.
-    QCOMPARE(frmSobre->Memo1->font().pixelSize(), s.windowFont().pixelSize());
-    QCOMPARE(frmSobre->cmdfechar->font().pixelSize(), s.windowFont().pixelSize());
+    QCOMPARE(frmSobre->Memo1->font().pixelSize(), s.fontPixels);
+    QCOMPARE(frmSobre->cmdfechar->font().pixelSize(), s.fontPixels);
 
     QVERIFY(frmSobre->cmdfechar->isDefault());
     const QImage own = frmSobre->windowIcon().pixmap(32).toImage();
@@ -375,82 +375,95 @@ void CreditsWindowTest::window_isFixedWhiteOnTopWithItsOwnIcon() {
 
 void CreditsWindowTest::layout_placesEveryControlAtItsScaledDesignPosition_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("fontPixels"); // 0: the window font
-    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QRect>("place");    // design pixels at 120 dpi; no size where it sizes itself to its text
+    QTest::addColumn<int>("fontPixels"); // its own font, bold; 0: the window font
     QTest::addColumn<bool>("red");
-    struct OwnFont {
+    QTest::addColumn<QString>("initial"); // the red initial whose glyph it follows
+    QTest::addColumn<QString>("after");   // the label whose x it keeps its designed distance from,
+    QTest::addColumn<int>("afterX");      // at this design x
+    QTest::addColumn<bool>("wraps");      // its text wraps in its area, which grows where the font needs it
+    struct Row {
         const char* name;
-        int pixels;
-        bool red;
-    };
-    const OwnFont ownFonts[] = {{"Label1", 40, true},
-                                {"Label2", 27, false},
-                                {"Label8", 20, true},
-                                {"Label9", 13, false},
-                                {"Label6", 27, false}};
-    for (const design::Place& place : design::kCreditsPlaces) {
-        const QString name = QString::fromLatin1(place.name.data(), static_cast<qsizetype>(place.name.size()));
-        int pixels = 0;
+        QRect place;
+        int fontPixels = 0;
         bool red = false;
-        for (const OwnFont& f : ownFonts)
-            if (name == QLatin1String(f.name)) {
-                pixels = f.pixels;
-                red = f.red;
-            }
-        QTest::newRow(qPrintable(name)) << name << pixels << (pixels > 0) << red;
-    }
+        const char* initial = "";
+        const char* after = "";
+        int afterX = 0;
+        bool wraps = false;
+    };
+    const Row rows[] = {
+        {"Label1", {9, 1, 0, 0}, 40, true},
+        {"Label2", {18, 12, 0, 0}, 27, false, "Label1"},
+        {"Label10", {16, 48, 0, 0}},
+        {"Memo1", {15, 72, 202, 137}},
+        {"Label7", {272, 48, 0, 0}},
+        {"Label8", {329, 41, 0, 0}, 20, true},
+        {"Label9", {334, 48, 0, 0}, 13, false, "Label8"},
+        {"Label11", {376, 48, 0, 0}, 0, false, "", "Label9", 334},
+        {"Memo2", {272, 72, 313, 137}},
+        {"Label3", {16, 216, 0, 0}},
+        {"Label4", {16, 240, 0, 0}},
+        {"Label12", {272, 216, 0, 0}},
+        {"Label5", {16, 264, 201, 33}, 0, false, "", "", 0, true},
+        {"Label6", {16, 304, 0, 0}, 27},
+        {"cmdfechar", {510, 304, 75, 25}},
+    };
+    for (const Row& r : rows)
+        QTest::newRow(r.name) << QString::fromLatin1(r.name) << r.place << r.fontPixels << r.red
+                              << QString::fromLatin1(r.initial) << QString::fromLatin1(r.after) << r.afterX << r.wraps;
 }
 
 void CreditsWindowTest::layout_placesEveryControlAtItsScaledDesignPosition() {
     QFETCH(QString, name);
+    QFETCH(QRect, place);
     QFETCH(int, fontPixels);
-    QFETCH(bool, bold);
     QFETCH(bool, red);
-    const Scaling s = TestScreenScaling();
+    QFETCH(QString, initial);
+    QFETCH(QString, after);
+    QFETCH(int, afterX);
+    QFETCH(bool, wraps);
+    const DesignScale s = CreditsScale();
     QWidget* w = CreditsChild(name);
     QVERIFY(w);
-    const QRect place = design::PlaceOf(design::kCreditsPlaces, name.toStdString());
     QCOMPARE(w->y(), s(place.y()));
-    // The rest of a word starts no sooner than its red initial's glyph ends, drawn in its scaled font,
-    // and no further right than that or its own place; what follows it keeps its designed distance.
-    const std::pair<const char*, QLabel*> initials[] = {{"Label2", frmSobre->Label1}, {"Label9", frmSobre->Label8}};
-    QLabel* initial = nullptr;
-    for (const auto& [rest, label] : initials)
-        if (name == QLatin1String(rest))
-            initial = label;
-    if (initial) {
-        const int glyphEnd = initial->x() + QFontMetrics(initial->font()).horizontalAdvance(initial->text());
+    if (!initial.isEmpty()) {
+        // The rest of a word starts no sooner than its red initial's glyph ends, drawn in its
+        // scaled font, and no further right than that or its own place.
+        auto* first = qobject_cast<QLabel*>(CreditsChild(initial));
+        QVERIFY(first);
+        const int glyphEnd = first->x() + QFontMetrics(first->font()).horizontalAdvance(first->text());
         QVERIFY2(w->x() >= glyphEnd - 1 && w->x() >= s(place.x()),
                  qPrintable(QStringLiteral("starts at %1, the initial ends at %2").arg(w->x()).arg(glyphEnd)));
-        QVERIFY(w->x() == s(place.x()) || w->x() <= std::max(glyphEnd, initial->x() + initial->width()));
-    } else if (name == QLatin1String("Label11")) {
-        QCOMPARE(w->x() - frmSobre->Label9->x(),
-                 s(place.x()) - s(design::PlaceOf(design::kCreditsPlaces, "Label9").x()));
+        QVERIFY(w->x() == s(place.x()) || w->x() <= std::max(glyphEnd, first->x() + first->width()));
+    } else if (!after.isEmpty()) {
+        QWidget* before = CreditsChild(after);
+        QVERIFY(before);
+        QCOMPARE(w->x() - before->x(), s(place.x()) - s(afterX));
     } else {
         QCOMPARE(w->x(), s(place.x()));
     }
-    if (name == QLatin1String("Label5")) {
+    if (wraps) {
         // Enlarged where the window font needs it, but never into the right column or the address.
         QVERIFY(w->width() >= s(place.width()) && w->height() >= s(place.height()));
         QVERIFY(w->geometry().right() < frmSobre->Memo2->x());
         QVERIFY(w->geometry().bottom() < frmSobre->Label6->y());
+        QVERIFY(static_cast<QLabel*>(w)->wordWrap());
+        QVERIFY2(w->heightForWidth(w->width()) <= w->height(), "the wrapped text fits its fixed area");
     } else if (place.width() > 0) {
-        QCOMPARE(w->size(), QSize(s(place.width()), s(place.height())));
-    } else if (place.width() == 0)
+        QCOMPARE(w->size(), s(place.size()));
+    } else {
         QVERIFY2(w->width() >= w->sizeHint().width() && w->height() >= w->sizeHint().height(),
                  "a label sized by its text shows all of it in its scaled font");
+    }
     QVERIFY2(frmSobre->rect().contains(w->geometry()), "inside the client area");
 
     const QFont f = w->font();
     QCOMPARE(f.family(), QStringLiteral("Arial"));
-    QCOMPARE(f.pixelSize(), fontPixels > 0 ? s(fontPixels) : s.windowFont().pixelSize());
-    QCOMPARE(f.bold(), bold);
+    QCOMPARE(f.pixelSize(), fontPixels > 0 ? s(fontPixels) : s.fontPixels);
+    QCOMPARE(f.bold(), fontPixels > 0);
     if (qobject_cast<QLabel*>(w))
         QCOMPARE(w->palette().color(QPalette::WindowText), red ? QColor(Qt::red) : QColor(Qt::black));
-    if (name == QLatin1String("Label5")) {
-        QVERIFY(static_cast<QLabel*>(w)->wordWrap());
-        QVERIFY2(w->heightForWidth(w->width()) <= w->height(), "the wrapped text fits its fixed area");
-    }
 }
 
 QTEST_MAIN(CreditsWindowTest)

@@ -2,6 +2,7 @@
 // failures of opening and saving.
 #include "accessible_windows.h"
 #include "design.h"
+#include "design_scale.h"
 #include "fCode.h"
 #include "fSobre.h"
 #include "fVarnel.h"
@@ -12,7 +13,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QMimeData>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWheelEvent>
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -42,11 +46,43 @@ bool DropOnEditor(QMimeData* data) {
     return drop.isAccepted();
 }
 
+// The main window's design: MS Sans Serif of 14 pixels at 120 dpi, where text is 16 pixels high.
+DesignScale MainWindowScale() {
+    return ScaleFor(QStringLiteral("MS Sans Serif"), 14, 120, 16, frmArdivo->screen()->logicalDotsPerInch());
+}
+constexpr int kBannerHeight = 41;
+
+// How a control takes its design place.
+enum class Fit {
+    Exact,        // position and size
+    InBanner,     // across the banner's inside, its width scaled
+    Position,     // sized by its text
+    AfterInitial, // after the red initial before it
+};
+
+QWidget* Control(const QString& name) {
+    auto* f = frmArdivo;
+    const std::pair<const char*, QWidget*> controls[] = {
+        {"Panel1", f->Panel1},    {"Panel2", f->Panel2},   {"Panel3", f->Panel3},   {"Panel4", f->Panel4},
+        {"Panel5", f->Panel5},    {"Panel6", f->Panel6},   {"Panel7", f->Panel7},   {"Panel8", f->Panel8},
+        {"Panel9", f->Panel9},    {"Label1", f->Label1},   {"Label2", f->Label2},   {"Label3", f->Label3},
+        {"Label4", f->Label4},    {"Label5", f->Label5},   {"Label6", f->Label6},   {"Label7", f->Label7},
+        {"Label8", f->Label8},    {"Label9", f->Label9},   {"Label10", f->Label10}, {"Label11", f->Label11},
+        {"Label12", f->Label12},  {"Label13", f->Label13}, {"Label14", f->Label14}, {"Label15", f->Label15},
+        {"txtTexto", f->txtTexto}};
+    for (const auto& [n, w] : controls)
+        if (name == QLatin1String(n))
+            return w;
+    return nullptr;
+}
+
 QWidget* Part(PanelButton* panel, Label* initial, Label* rest, int which) {
     return which == 0 ? static_cast<QWidget*>(panel) : which == 1 ? static_cast<QWidget*>(initial) : rest;
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Fit)
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -74,8 +110,7 @@ private slots:
         QCOMPARE(frmArdivo->windowTitle(), QStringLiteral("Ardivo"));
         QVERIFY(!(frmArdivo->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(frmArdivo->windowFlags() & Qt::WindowMinimizeButtonHint);
-        const Scaling s = Scaling::ForScreen(design::kMainWindow, frmArdivo->screen());
-        QCOMPARE(frmArdivo->size(), QSize(s(design::kMainWindow.clientWidth), s(design::kMainWindow.clientHeight)));
+        QCOMPARE(frmArdivo->size(), MainWindowScale()(QSize(532, 396)));
         QCOMPARE(frmArdivo->minimumSize(), frmArdivo->maximumSize());
         QCOMPARE(frmArdivo->palette().color(QPalette::Window), QColor(Qt::white));
         QCOMPARE(frmArdivo->Label3->palette().color(QPalette::WindowText), QColor(Qt::red));
@@ -88,64 +123,75 @@ private slots:
         QVERIFY(!frmSobre->isVisible());
     }
 
-    // Every control at its scaled design place; the banner spans the window, its panels fill it
-    // inside the bevel side by side, and the host name follows its red initial.
+    // Every control at its design place, scaled to the test screen; the banner's panels fill it
+    // inside its one-pixel bevel, and the host name follows its red initial.
     void layout_placesEveryControlAtItsScaledDesignPosition_data() {
         QTest::addColumn<QString>("name");
-        for (const design::Place& place : design::kMainWindowPlaces)
-            if (place.name != "initial" && place.name != "rest")
-                QTest::newRow(place.name.data())
-                    << QString::fromLatin1(place.name.data(), qsizetype(place.name.size()));
+        QTest::addColumn<QRect>("place"); // design pixels at 120 dpi; no size where it sizes itself to its text
+        QTest::addColumn<Fit>("fit");
+        QTest::addColumn<bool>("red");
+        QTest::addColumn<QString>("initial"); // a command's red initial, at 6,5 in its panel
+        QTest::addColumn<QString>("rest");    // and the rest of its word, at 25,10
+        const auto row = [](const char* name, QRect place, Fit fit, bool red = false, const char* initial = "",
+                            const char* rest = "") {
+            QTest::newRow(name) << QString::fromLatin1(name) << place << fit << red << QString::fromLatin1(initial)
+                                << QString::fromLatin1(rest);
+        };
+        row("Panel1", {0, 0, 532, 41}, Fit::Exact);
+        row("Panel9", {1, 1, 118, 39}, Fit::InBanner);
+        row("Panel2", {119, 1, 197, 39}, Fit::InBanner);
+        row("Label15", {10, 7, 0, 0}, Fit::Position);
+        row("Label1", {69, 2, 0, 0}, Fit::Position, true);
+        row("Label2", {76, 7, 0, 0}, Fit::AfterInitial);
+        row("txtTexto", {10, 50, 395, 335}, Fit::Exact);
+        row("Panel3", {414, 59, 109, 41}, Fit::Exact, false, "Label3", "Label4");
+        row("Panel5", {414, 98, 109, 41}, Fit::Exact, false, "Label7", "Label8");
+        row("Panel4", {414, 138, 109, 40}, Fit::Exact, false, "Label5", "Label6");
+        row("Panel6", {414, 177, 109, 41}, Fit::Exact, false, "Label9", "Label10");
+        row("Panel7", {414, 217, 109, 40}, Fit::Exact, false, "Label11", "Label12");
+        row("Panel8", {412, 335, 110, 40}, Fit::Exact, false, "Label13", "Label14");
     }
     void layout_placesEveryControlAtItsScaledDesignPosition() {
         QFETCH(QString, name);
-        auto* f = frmArdivo;
-        const Scaling s = Scaling::ForScreen(design::kMainWindow, f->screen());
-        const auto at = [](const char* control) { return design::PlaceOf(design::kMainWindowPlaces, control); };
-        const QRect place = design::PlaceOf(design::kMainWindowPlaces, name.toStdString());
-        struct Command {
-            const char* panel;
-            PanelButton* button;
-            Label* initial;
-            Label* rest;
-        };
-        const Command commands[] = {
-            {"Panel3", f->Panel3, f->Label3, f->Label4},   {"Panel5", f->Panel5, f->Label7, f->Label8},
-            {"Panel4", f->Panel4, f->Label5, f->Label6},   {"Panel6", f->Panel6, f->Label9, f->Label10},
-            {"Panel7", f->Panel7, f->Label11, f->Label12}, {"Panel8", f->Panel8, f->Label13, f->Label14}};
-        const QRect inside = f->Panel1->contentsRect();
-        if (name == QLatin1String("Panel1")) {
-            QCOMPARE(f->Panel1->geometry(), QRect(0, 0, f->width(), s(place.height())));
-        } else if (name == QLatin1String("Panel9")) {
-            QCOMPARE(f->Panel9->geometry(), QRect(inside.topLeft(), QSize(s(place.width()), inside.height())));
-        } else if (name == QLatin1String("Panel2")) {
-            QCOMPARE(f->Panel2->geometry(),
-                     QRect(f->Panel9->geometry().right() + 1, inside.top(), s(place.width()), inside.height()));
-        } else if (name == QLatin1String("Label15")) {
-            QCOMPARE(f->Label15->pos(), Scaled(s, place.topLeft()));
-        } else if (name == QLatin1String("Label1")) {
-            QCOMPARE(f->Label1->pos(), Scaled(s, place.topLeft()));
-            QCOMPARE(f->Label1->palette().color(QPalette::WindowText), QColor(Qt::red));
-        } else if (name == QLatin1String("Label2")) {
+        QFETCH(QRect, place);
+        QFETCH(Fit, fit);
+        QFETCH(bool, red);
+        QFETCH(QString, initial);
+        QFETCH(QString, rest);
+        const DesignScale s = MainWindowScale();
+        QWidget* w = Control(name);
+        QVERIFY(w);
+        switch (fit) {
+        case Fit::Exact:
+            QCOMPARE(w->geometry(), s(place));
+            break;
+        case Fit::InBanner: // the design's distance from the bevel, scaled; the bevel stays one pixel
+            QCOMPARE(w->geometry(), QRect(1 + s(place.x() - 1), 1, s(place.width()), s(kBannerHeight) - 2));
+            break;
+        case Fit::Position:
+            QCOMPARE(w->pos(), s(place.topLeft()));
+            break;
+        case Fit::AfterInitial: {
             // No sooner than the initial's glyph ends in its scaled font, and no further than needed.
-            const int glyphEnd = f->Label1->x() + QFontMetrics(f->Label1->font()).horizontalAdvance(f->Label1->text());
-            QCOMPARE(f->Label2->y(), s(place.y()));
-            QVERIFY2(
-                f->Label2->x() >= glyphEnd - 1 && f->Label2->x() >= s(place.x()),
-                qPrintable(QStringLiteral("starts at %1, the initial ends at %2").arg(f->Label2->x()).arg(glyphEnd)));
-            QVERIFY(f->Label2->x() == s(place.x()) ||
-                    f->Label2->x() <= std::max(glyphEnd, f->Label1->x() + f->Label1->width()));
-        } else if (name == QLatin1String("txtTexto")) {
-            QCOMPARE(f->txtTexto->geometry(), Scaled(s, place));
-        } else {
-            const Command* command = nullptr;
-            for (const Command& c : commands)
-                if (name == QLatin1String(c.panel))
-                    command = &c;
-            QVERIFY2(command, "a place in the table that the test does not know");
-            QCOMPARE(command->button->geometry(), Scaled(s, place));
-            QCOMPARE(command->initial->pos(), Scaled(s, at("initial").topLeft()));
-            QCOMPARE(command->rest->pos(), Scaled(s, at("rest").topLeft()));
+            const QLabel* first = frmArdivo->Label1;
+            const int glyphEnd = first->x() + QFontMetrics(first->font()).horizontalAdvance(first->text());
+            QCOMPARE(w->y(), s(place.y()));
+            QVERIFY2(w->x() >= glyphEnd - 1 && w->x() >= s(place.x()),
+                     qPrintable(QStringLiteral("starts at %1, the initial ends at %2").arg(w->x()).arg(glyphEnd)));
+            QVERIFY(w->x() == s(place.x()) || w->x() <= std::max(glyphEnd, first->x() + first->width()));
+            break;
+        }
+        }
+        if (red)
+            QCOMPARE(w->palette().color(QPalette::WindowText), QColor(Qt::red));
+        if (!initial.isEmpty()) {
+            QWidget* first = Control(initial);
+            QWidget* others = Control(rest);
+            QVERIFY(first && others);
+            QCOMPARE(first->parentWidget(), w);
+            QCOMPARE(others->parentWidget(), w);
+            QCOMPARE(first->pos(), s(QPoint(6, 5)));
+            QCOMPARE(others->pos(), s(QPoint(25, 10)));
         }
     }
 
@@ -158,54 +204,76 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(frmArdivo->txtTexto));
     }
 
-    // Each command runs from its panel and from either of its labels, once per click.
+    // Each command runs from its panel and from either of its labels, once per click, and does
+    // only what it does.
     void commands_runFromEveryPart_data() {
-        QTest::addColumn<QString>("command");
-        QTest::addColumn<int>("part");
+        QTest::addColumn<int>("command"); // in the column's order: Novo, Abrir, Salvar, Codificar, Decodificar, Sair
+        QTest::addColumn<int>("part");    // 0: the panel, 1: its red initial, 2: the rest of the word
+        QTest::addColumn<QString>("fileAnswer"); // what a file dialog is answered with, should one open
+        QTest::addColumn<QByteArray>("after");   // the editor's text afterwards
+        QTest::addColumn<QByteArray>("saved");   // out.txt afterwards; null: not written
+        QTest::addColumn<int>("dialog");         // the encoder dialog: 0 hidden, 1 encoding, 2 decoding
+        QTest::addColumn<int>("endStatus");      // the program's end asked for with this status; -1: none
+        const QByteArray original("linha 1\r\nlinha 2");
+        const QByteArray opened("conte\xFA"
+                                "do\n");
+        struct Row {
+            const char* name;
+            const char* fileAnswer;
+            QByteArray text;
+            QByteArray saved;
+            int dialog;
+            int endStatus;
+        };
+        const Row rows[] = {
+            {"Novo", "out.txt", QByteArray(""), QByteArray(), 0, -1},
+            {"Abrir", "in.txt", opened, QByteArray(), 0, -1},
+            {"Salvar", "out.txt", original, original, 0, -1},
+            {"Codificar", "out.txt", original, QByteArray(), 1, -1},
+            {"Decodificar", "out.txt", original, QByteArray(), 2, -1},
+            {"Sair", "out.txt", original, QByteArray(), 0, 1},
+        };
         const char* parts[] = {"panel", "initial", "rest"};
-        for (const char* command : {"Novo", "Abrir", "Salvar", "Codificar", "Decodificar", "Sair"})
-            for (int part = 0; part < 3; ++part)
-                QTest::addRow("%s %s", command, parts[part]) << QString::fromLatin1(command) << part;
+        for (int command = 0; command < 6; ++command)
+            for (int part = 0; part < 3; ++part) {
+                const Row& r = rows[command];
+                QTest::addRow("%s %s", r.name, parts[part]) << command << part << QString::fromLatin1(r.fileAnswer)
+                                                            << r.text << r.saved << r.dialog << r.endStatus;
+            }
     }
     void commands_runFromEveryPart() {
-        QFETCH(QString, command);
+        QFETCH(int, command);
         QFETCH(int, part);
+        QFETCH(QString, fileAnswer);
+        QFETCH(QByteArray, after);
+        QFETCH(QByteArray, saved);
+        QFETCH(int, dialog);
+        QFETCH(int, endStatus);
         auto* f = frmArdivo;
-        const std::string original = "linha 1\r\nlinha 2";
-        f->txtTexto->SetText(original);
+        f->txtTexto->SetText("linha 1\r\nlinha 2");
+        WriteBytes(path("in.txt"), "conte\xFA"
+                                   "do\n");
         test_hooks::AnswerNextBox();
         test_hooks::AnswerNextEnd();
+        test_hooks::AnswerNextFileDialog(dir->filePath(fileAnswer));
+        const std::tuple<PanelButton*, Label*, Label*> commands[] = {
+            {f->Panel3, f->Label3, f->Label4},   {f->Panel5, f->Label7, f->Label8},
+            {f->Panel4, f->Label5, f->Label6},   {f->Panel6, f->Label9, f->Label10},
+            {f->Panel7, f->Label11, f->Label12}, {f->Panel8, f->Label13, f->Label14}};
+        const auto& [panel, initial, rest] = commands[command];
+        QTest::mouseClick(Part(panel, initial, rest, part), Qt::LeftButton);
 
-        if (command == QLatin1String("Novo")) {
-            QTest::mouseClick(Part(f->Panel3, f->Label3, f->Label4, part), Qt::LeftButton);
-            QCOMPARE(text(), std::string());
-        } else if (command == QLatin1String("Abrir")) {
-            WriteBytes(path("in.txt"), "conte\xFA"
-                                       "do\n");
-            test_hooks::AnswerNextFileDialog(path("in.txt"));
-            QTest::mouseClick(Part(f->Panel5, f->Label7, f->Label8, part), Qt::LeftButton);
-            QCOMPARE(text(), std::string("conte\xFA"
-                                         "do\n"));
-        } else if (command == QLatin1String("Salvar")) {
-            test_hooks::AnswerNextFileDialog(path("out.txt"));
-            QTest::mouseClick(Part(f->Panel4, f->Label5, f->Label6, part), Qt::LeftButton);
-            QCOMPARE(ReadBytes(path("out.txt")), original);
-        } else if (command == QLatin1String("Codificar") || command == QLatin1String("Decodificar")) {
-            const bool encode = command == QLatin1String("Codificar");
-            QWidget* target =
-                encode ? Part(f->Panel6, f->Label9, f->Label10, part) : Part(f->Panel7, f->Label11, f->Label12, part);
-            QTest::mouseClick(target, Qt::LeftButton);
-            QVERIFY(fCodificador->isVisible());
-            QCOMPARE(fCodificador->pnlCodificar->isVisibleTo(fCodificador), encode);
-            QCOMPARE(fCodificador->pnlDecodificar->isVisibleTo(fCodificador), !encode);
-            QCOMPARE(text(), original);
-        } else {
-            QTest::mouseClick(Part(f->Panel8, f->Label13, f->Label14, part), Qt::LeftButton);
-            QCOMPARE(test_hooks::Ends(), std::vector<int>{1});
-            QVERIFY(frmArdivo); // nothing was closed or destroyed
+        QCOMPARE(QByteArray::fromStdString(text()), after);
+        QCOMPARE(QFile::exists(path("out.txt")), !saved.isNull());
+        if (!saved.isNull())
+            QCOMPARE(QByteArray::fromStdString(ReadBytes(path("out.txt"))), saved);
+        QCOMPARE(fCodificador->isVisible(), dialog != 0);
+        if (dialog != 0) {
+            QCOMPARE(fCodificador->pnlCodificar->isVisibleTo(fCodificador), dialog == 1);
+            QCOMPARE(fCodificador->pnlDecodificar->isVisibleTo(fCodificador), dialog == 2);
         }
-        if (command != QLatin1String("Sair"))
-            QVERIFY(test_hooks::Ends().empty());
+        QCOMPARE(test_hooks::Ends(), endStatus < 0 ? std::vector<int>{} : std::vector<int>{endStatus});
+        QVERIFY(frmArdivo); // nothing was closed or destroyed
         QVERIFY(test_hooks::Boxes().empty());
     }
 
@@ -399,11 +467,36 @@ private slots:
     // runs it; the banner's link is the button "Créditos".
     void accessibility_commandsArePushButtonsWithPressAction_data() {
         QTest::addColumn<QString>("name");
-        for (const char* name : {"Novo", "Abrir", "Salvar", "Codificar", "Decodificar", "Sair", "Créditos"})
-            QTest::newRow(name) << QString::fromUtf8(name);
+        QTest::addColumn<QString>("fileAnswer"); // what a file dialog is answered with, should one open
+        QTest::addColumn<QByteArray>("after");   // the editor's text afterwards
+        QTest::addColumn<QByteArray>("saved");   // salvo.txt afterwards; null: not written
+        QTest::addColumn<int>("dialog");         // the encoder dialog: 0 hidden, 1 encoding, 2 decoding
+        QTest::addColumn<bool>("credits");
+        QTest::addColumn<int>("endStatus"); // the program's end asked for with this status; -1: none
+        const QByteArray typed("texto");
+        QTest::newRow("Novo") << "Novo"
+                              << "salvo.txt" << QByteArray("") << QByteArray() << 0 << false << -1;
+        QTest::newRow("Abrir") << "Abrir"
+                               << "a.txt" << QByteArray("aberto") << QByteArray() << 0 << false << -1;
+        QTest::newRow("Salvar") << "Salvar"
+                                << "salvo.txt" << typed << typed << 0 << false << -1;
+        QTest::newRow("Codificar") << "Codificar"
+                                   << "salvo.txt" << typed << QByteArray() << 1 << false << -1;
+        QTest::newRow("Decodificar") << "Decodificar"
+                                     << "salvo.txt" << typed << QByteArray() << 2 << false << -1;
+        QTest::newRow("Sair") << "Sair"
+                              << "salvo.txt" << typed << QByteArray() << 0 << false << 1;
+        QTest::newRow("Créditos") << QStringLiteral("Créditos") << "salvo.txt" << typed << QByteArray() << 0 << true
+                                  << -1;
     }
     void accessibility_commandsArePushButtonsWithPressAction() {
         QFETCH(QString, name);
+        QFETCH(QString, fileAnswer);
+        QFETCH(QByteArray, after);
+        QFETCH(QByteArray, saved);
+        QFETCH(int, dialog);
+        QFETCH(bool, credits);
+        QFETCH(int, endStatus);
         auto* f = frmArdivo;
         PanelButton* const buttons[] = {f->Panel3, f->Panel5, f->Panel4, f->Panel6, f->Panel7, f->Panel8, f->Panel9};
         PanelButton* button = nullptr;
@@ -419,24 +512,24 @@ private slots:
 
         f->txtTexto->SetText("texto");
         WriteBytes(path("a.txt"), "aberto");
-        test_hooks::AnswerNextFileDialog(path(name == QLatin1String("Abrir") ? "a.txt" : "salvo.txt"));
+        test_hooks::AnswerNextFileDialog(dir->filePath(fileAnswer));
         test_hooks::AnswerNextBox();
         test_hooks::AnswerNextEnd();
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
         iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        if (name == QLatin1String("Novo"))
-            QTRY_COMPARE(text(), std::string());
-        else if (name == QLatin1String("Abrir"))
-            QTRY_COMPARE(text(), std::string("aberto"));
-        else if (name == QLatin1String("Salvar"))
-            QTRY_COMPARE(ReadBytes(path("salvo.txt")), std::string("texto"));
-        else if (name == QLatin1String("Codificar"))
-            QTRY_VERIFY(fCodificador->isVisible() && fCodificador->pnlCodificar->isVisible());
-        else if (name == QLatin1String("Decodificar"))
-            QTRY_VERIFY(fCodificador->isVisible() && fCodificador->pnlDecodificar->isVisible());
-        else if (name == QLatin1String("Sair"))
-            QTRY_COMPARE(test_hooks::Ends(), std::vector<int>{1});
-        else
-            QTRY_VERIFY(frmSobre->isVisible());
+        QTRY_COMPARE(clicked.count(), 1); // a pressed button clicks after a moment
+
+        QCOMPARE(QByteArray::fromStdString(text()), after);
+        QCOMPARE(QFile::exists(path("salvo.txt")), !saved.isNull());
+        if (!saved.isNull())
+            QCOMPARE(QByteArray::fromStdString(ReadBytes(path("salvo.txt"))), saved);
+        QCOMPARE(fCodificador->isVisible(), dialog != 0);
+        if (dialog != 0) {
+            QCOMPARE(fCodificador->pnlCodificar->isVisible(), dialog == 1);
+            QCOMPARE(fCodificador->pnlDecodificar->isVisible(), dialog == 2);
+        }
+        QCOMPARE(frmSobre->isVisible(), credits);
+        QCOMPARE(test_hooks::Ends(), endStatus < 0 ? std::vector<int>{} : std::vector<int>{endStatus});
         QVERIFY(test_hooks::Boxes().empty());
     }
 
