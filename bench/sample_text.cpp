@@ -1,6 +1,6 @@
 #include "sample_text.h"
 
-#include "ansi_text.h"
+#include "line_break.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -42,7 +42,7 @@ std::string Lines(std::size_t size, Breaks breaks) {
             text += '\r';
             break;
         case Breaks::Mixed:
-            text += ansi::BreakBytes(static_cast<ansi::LineBreak>(next() % 3));
+            text += shown_text::BreakBytes(static_cast<shown_text::LineBreak>(next() % 3));
             break;
         }
     }

@@ -59,20 +59,6 @@ char FromUnicode(char16_t c) {
     return static_cast<char>(b >= 0 ? b : '?');
 }
 
-std::string_view BreakBytes(LineBreak b) {
-    switch (b) {
-    case LineBreak::Lf:
-        return "\n";
-    case LineBreak::Cr:
-        return "\r";
-    case LineBreak::Soft:
-        return {};
-    case LineBreak::CrLf:
-        break;
-    }
-    return "\r\n";
-}
-
 std::size_t ToDisplay(std::string_view bytes, char16_t* out, std::vector<LineBreak>& breaks) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
@@ -97,13 +83,6 @@ std::size_t ToDisplay(std::string_view bytes, char16_t* out, std::vector<LineBre
     return w;
 }
 
-DisplayText ToDisplay(std::string_view bytes) {
-    DisplayText d;
-    d.text.resize(bytes.size());
-    d.text.resize(ToDisplay(bytes, d.text.data(), d.breaks));
-    return d;
-}
-
 std::string FromDisplay(std::u16string_view text, std::span<const LineBreak> breaks) {
     // Sized for a separator per break, each at most two bytes; one past the breaks grows it.
     std::string out(text.size() + breaks.size(), '\0');
@@ -113,7 +92,7 @@ std::string FromDisplay(std::u16string_view text, std::span<const LineBreak> bre
         if (c < 0x80 ? c != u'\n' : (c >= 0xA0 && c <= 0xFF)) {
             *w++ = static_cast<char>(c);
         } else if (c == u'\n' || c == kParagraphSeparator) {
-            const std::string_view b = BreakBytes(k < breaks.size() ? breaks[k] : LineBreak::CrLf);
+            const std::string_view b = shown_text::BreakBytes(k < breaks.size() ? breaks[k] : LineBreak::CrLf);
             if (++k > breaks.size()) {
                 const auto at = static_cast<std::size_t>(w - out.data());
                 out.resize(out.size() + 1);

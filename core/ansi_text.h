@@ -1,5 +1,7 @@
 #pragma once
 
+#include "line_break.h"
+
 #include <cstddef>
 #include <span>
 #include <string>
@@ -11,31 +13,20 @@
 // and every byte comes back.
 namespace ansi {
 
-// Soft is a split the editor makes in a long line to keep each of its pieces short: it holds no
-// bytes, and the text reads the same with or without it.
-enum class LineBreak : unsigned char { CrLf, Lf, Cr, Soft };
+using shown_text::LineBreak;
 
 char16_t ToUnicode(unsigned char byte);
 bool IsMappable(char16_t c);
 // '?' for a character Windows-1252 cannot hold.
 char FromUnicode(char16_t c);
 
-// The text as the editor holds it: one '\n' for every line break, and which break each was.
-struct DisplayText {
-    std::u16string text;
-    std::vector<LineBreak> breaks; // breaks[i] ends line i; the last line has none
-};
-
 // Writes the display characters of bytes into out (room for bytes.size() is enough, since a
 // CR LF pair becomes one '\n') and appends each line's break to breaks. Returns the count written.
 std::size_t ToDisplay(std::string_view bytes, char16_t* out, std::vector<LineBreak>& breaks);
-DisplayText ToDisplay(std::string_view bytes);
 
 // The inverse: text separates lines with '\n' or U+2029 (Qt's paragraph separator), the k-th
 // separator is written as breaks[k] (CR LF where breaks runs short), and any other character goes
 // through FromUnicode.
 std::string FromDisplay(std::u16string_view text, std::span<const LineBreak> breaks);
-
-std::string_view BreakBytes(LineBreak b);
 
 } // namespace ansi

@@ -1,5 +1,7 @@
 #include "shown_text.h"
 
+#include "ansi_text.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -29,23 +31,6 @@ void FewerPageFaults(char* buf, std::size_t size) {
     const auto from = (reinterpret_cast<std::uintptr_t>(buf) + kHuge - 1) & ~(kHuge - 1);
     const auto to = (reinterpret_cast<std::uintptr_t>(buf) + size) & ~(kHuge - 1);
     ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
-
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-
-[[maybe_unused]] std::uint64_t Load8(const unsigned char* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// Eight bytes that are each printable ASCII (0x20..0x7E) and so stand for themselves.
-[[maybe_unused]] bool PrintableAscii8(std::uint64_t v) {
-    const std::uint64_t below20 = (v - kOnes * 0x20) & ~v;
-    const std::uint64_t del = v ^ (kOnes * 0x7F);
-    const std::uint64_t isDel = (del - kOnes) & ~del;
-    return ((v | below20 | isDel) & kHighBits) == 0;
 }
 
 // The code point the sequence at p starts, and its length. The bytes were validated before.
@@ -108,6 +93,16 @@ char32_t FromPlaceholder(char32_t c) {
     return i < 0x100 ? i : kQtSpecial[i - 0x100];
 }
 
+// The placeholder a character shows as in the UTF-8 view, or nothing when it shows as itself.
+std::optional<char32_t> PlaceholderFor(char32_t c) {
+    if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || (c >= 0x7F && c < 0xA0))
+        return kReservedFirst + c;
+    for (std::size_t i = 0; i < kQtSpecial.size(); ++i)
+        if (kQtSpecial[i] == c)
+            return kReservedFirst + 0x100 + static_cast<char32_t>(i);
+    return std::nullopt;
+}
+
 bool IsReserved(char32_t c) {
     return c >= kReservedFirst && c <= kReservedLast;
 }
@@ -126,24 +121,18 @@ bool Valid(std::string_view bytes, bool noReserved) {
     const std::size_t n = bytes.size();
     std::size_t i = 0;
     // Most text is ASCII: sixteen bytes at a time while no byte has its high bit set, else byte
-    // by byte to the end of those sixteen.
-    std::size_t stop = 0;
+    // by byte to the end of those sixteen. Without SSE2 (no platform we package), byte by byte.
+    [[maybe_unused]] std::size_t stop = 0;
     while (i < n) {
-        if (i >= stop) {
 #if defined(__SSE2__)
+        if (i >= stop) {
             if (i + 16 <= n && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))) == 0) {
                 i += 16;
                 continue;
             }
             stop = i + 16;
-#else
-            if (i + 8 <= n && (Load8(p + i) & kHighBits) == 0) {
-                i += 8;
-                continue;
-            }
-            stop = i + 8;
-#endif
         }
+#endif
         const unsigned char b = p[i];
         if (b < 0x80) {
             ++i;
@@ -183,10 +172,10 @@ std::size_t ShowUtf8(std::string_view bytes, char16_t* out, std::vector<LineBrea
     const std::size_t n = bytes.size();
     char16_t* w = out;
     std::size_t i = 0;
-    std::size_t stop = 0;
+    [[maybe_unused]] std::size_t stop = 0;
     while (i < n) {
-        if (i >= stop) {
 #if defined(__SSE2__)
+        if (i >= stop) {
             // Sixteen printable ASCII bytes at a time, each its own character; else byte by byte
             // to the end of those sixteen.
             if (i + 16 <= n) {
@@ -203,17 +192,8 @@ std::size_t ShowUtf8(std::string_view bytes, char16_t* out, std::vector<LineBrea
                 }
             }
             stop = i + 16;
-#else
-            if (i + 8 <= n && PrintableAscii8(Load8(p + i))) {
-                for (std::size_t k = 0; k < 8; ++k)
-                    w[k] = p[i + k];
-                w += 8;
-                i += 8;
-                continue;
-            }
-            stop = i + 8;
-#endif
         }
+#endif
         const unsigned char b = p[i];
         if (b >= 0x20 && b < 0x7F) {
             *w++ = b;
@@ -278,7 +258,7 @@ std::size_t EncodeUtf8(std::u16string_view text, std::span<const LineBreak> brea
                 *w++ = static_cast<char>(0xC0 | (c >> 6));
                 *w++ = static_cast<char>(0x80 | (c & 0x3F));
             } else if (c == u'\n' || c == kParagraphSeparator) {
-                const std::string_view b = ansi::BreakBytes(k < breaks.size() ? breaks[k] : LineBreak::CrLf);
+                const std::string_view b = BreakBytes(k < breaks.size() ? breaks[k] : LineBreak::CrLf);
                 ++k;
                 w = std::copy(b.begin(), b.end(), w);
             } else if (c >= 0xD800 && c < 0xDC00 && i < n && p[i] >= 0xDC00 && p[i] < 0xE000) {
@@ -304,62 +284,13 @@ std::string BytesUtf8(std::u16string_view text, std::span<const LineBreak> break
     return out;
 }
 
-} // namespace
-
-bool IsUtf8(std::string_view bytes) {
-    return Valid(bytes, false);
-}
-
-View ChooseView(std::string_view bytes) {
-    return Valid(bytes, true) ? View::Utf8 : View::Windows1252;
-}
-
-std::optional<char32_t> PlaceholderFor(char32_t c) {
-    if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || (c >= 0x7F && c < 0xA0))
-        return kReservedFirst + c;
-    for (std::size_t i = 0; i < kQtSpecial.size(); ++i)
-        if (kQtSpecial[i] == c)
-            return kReservedFirst + 0x100 + static_cast<char32_t>(i);
-    return std::nullopt;
-}
-
-std::size_t RoomFor(View view, std::size_t size) {
-    // A one-byte control becomes a two-unit placeholder.
-    return view == View::Utf8 ? 2 * size : size;
-}
-
-std::size_t ShowInto(View view, std::string_view bytes, char16_t* out, std::vector<LineBreak>& breaks) {
-    FewerPageFaults(reinterpret_cast<char*>(out), RoomFor(view, bytes.size()) * sizeof(char16_t));
-    return view == View::Utf8 ? ShowUtf8(bytes, out, breaks) : ansi::ToDisplay(bytes, out, breaks);
-}
-
-Shown Show(View view, std::string_view bytes, std::size_t bound) {
-    Shown s;
-    s.view = view;
-    const std::size_t room = RoomFor(view, bytes.size());
-    s.text.resize(room + SplitRoom(room, bound));
-    const std::size_t size = ShowInto(view, bytes, s.text.data(), s.breaks);
-    s.text.resize(SplitLongLines(s.text.data(), size, s.breaks, bound));
-    return s;
-}
-
-Shown Show(std::string_view bytes, std::size_t bound) {
-    return Show(ChooseView(bytes), bytes, bound);
-}
-
 std::size_t SpaceWindow(std::size_t bound) {
     return std::min<std::size_t>(256, bound / 4);
 }
 
-std::size_t PieceEnd(std::u16string_view text, std::size_t start, std::size_t bound) {
-    bound = std::max<std::size_t>(bound, 2);
-    const std::size_t limit = start + bound;
-    for (std::size_t i = limit; i > limit - SpaceWindow(bound); --i)
-        if (text[i - 1] == u' ' || text[i - 1] == u'\t')
-            return i;
-    const bool inPair =
-        text[limit] >= 0xDC00 && text[limit] < 0xE000 && text[limit - 1] >= 0xD800 && text[limit - 1] < 0xDC00;
-    return inPair ? limit - 1 : limit;
+std::size_t UnsplitRoom(View view, std::size_t size) {
+    // A one-byte control becomes a two-unit placeholder.
+    return view == View::Utf8 ? 2 * size : size;
 }
 
 std::size_t SplitRoom(std::size_t size, std::size_t bound) {
@@ -405,30 +336,49 @@ std::size_t SplitLongLines(char16_t* text, std::size_t size, std::vector<LineBre
     return size + splits.size();
 }
 
-Shown Unsplit(const Shown& shown) {
-    Shown out;
-    out.view = shown.view;
-    out.text.reserve(shown.text.size());
-    std::size_t k = 0;
-    for (const char16_t c : shown.text) {
-        if (c == u'\n') {
-            const LineBreak b = k < shown.breaks.size() ? shown.breaks[k] : LineBreak::CrLf;
-            ++k;
-            if (b == LineBreak::Soft)
-                continue;
-            out.breaks.push_back(b);
-        }
-        out.text += c;
-    }
-    return out;
+} // namespace
+
+View ChooseView(std::string_view bytes) {
+    return Valid(bytes, true) ? View::Utf8 : View::Windows1252;
+}
+
+std::size_t ShownRoom(View view, std::size_t size, std::size_t bound) {
+    const std::size_t room = UnsplitRoom(view, size);
+    return room + SplitRoom(room, bound);
+}
+
+std::size_t ShowInto(View view, std::string_view bytes, std::size_t bound, char16_t* out,
+                     std::vector<LineBreak>& breaks) {
+    FewerPageFaults(reinterpret_cast<char*>(out), UnsplitRoom(view, bytes.size()) * sizeof(char16_t));
+    const std::size_t size = view == View::Utf8 ? ShowUtf8(bytes, out, breaks) : ansi::ToDisplay(bytes, out, breaks);
+    return SplitLongLines(out, size, breaks, bound);
+}
+
+Shown Show(View view, std::string_view bytes, std::size_t bound) {
+    Shown s;
+    s.view = view;
+    s.text.resize(ShownRoom(view, bytes.size(), bound));
+    s.text.resize(ShowInto(view, bytes, bound, s.text.data(), s.breaks));
+    return s;
+}
+
+Shown Show(std::string_view bytes, std::size_t bound) {
+    return Show(ChooseView(bytes), bytes, bound);
+}
+
+std::size_t PieceEnd(std::u16string_view text, std::size_t start, std::size_t bound) {
+    bound = std::max<std::size_t>(bound, 2);
+    const std::size_t limit = start + bound;
+    for (std::size_t i = limit; i > limit - SpaceWindow(bound); --i)
+        if (text[i - 1] == u' ' || text[i - 1] == u'\t')
+            return i;
+    const bool inPair =
+        text[limit] >= 0xDC00 && text[limit] < 0xE000 && text[limit - 1] >= 0xD800 && text[limit - 1] < 0xDC00;
+    return inPair ? limit - 1 : limit;
 }
 
 std::string Bytes(View view, std::u16string_view text, std::span<const LineBreak> breaks) {
     return view == View::Utf8 ? BytesUtf8(text, breaks) : ansi::FromDisplay(text, breaks);
-}
-
-std::size_t MostBytes(View view, std::size_t size) {
-    return (view == View::Utf8 ? 3 : 2) * size;
 }
 
 Typed FromTyped(View view, std::u16string_view typed, bool keepBreaks) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ansi_text.h"
+#include "line_break.h"
 
 #include <cstddef>
 #include <optional>
@@ -28,21 +28,14 @@
 // the editor reads.
 namespace shown_text {
 
-using ansi::LineBreak;
-
 enum class View : unsigned char { Utf8, Windows1252 };
 
 inline constexpr char32_t kReservedFirst = 0xF0000;
 inline constexpr char32_t kReservedLast = 0xF01FF;
 
-// Strictly well-formed UTF-8.
-bool IsUtf8(std::string_view bytes);
 // UTF-8 when the bytes are strictly well-formed UTF-8 without a reserved code point; an empty or
 // pure-ASCII text is UTF-8.
 View ChooseView(std::string_view bytes);
-
-// The placeholder a character shows as in the UTF-8 view, or nothing when it shows as itself.
-std::optional<char32_t> PlaceholderFor(char32_t c);
 
 struct Shown {
     View view = View::Utf8;
@@ -67,25 +60,18 @@ inline constexpr std::size_t kRegrowth = 2;
 
 // Where the piece of text starting at start ends, for a line that runs on longer than bound
 // (text.size() - start > bound; a bound below 2 counts as 2): after the last space or tab within
-// the last SpaceWindow(bound) units up to the bound, so words stay whole; else at the bound, moved
-// back one unit rather than part a surrogate pair (and so a placeholder).
-std::size_t SpaceWindow(std::size_t bound);
+// the last 256 units up to the bound (a quarter of a shorter bound), so words stay whole; else at
+// the bound, moved back one unit rather than part a surrogate pair (and so a placeholder).
 std::size_t PieceEnd(std::u16string_view text, std::size_t start, std::size_t bound);
-// The most soft breaks SplitLongLines adds to a text of size units.
-std::size_t SplitRoom(std::size_t size, std::size_t bound);
-// Splits every line of text[0, size) longer than bound into pieces of at most bound units,
-// in place (text has room for size + SplitRoom(size, bound) units), inserting Soft into breaks.
-// Returns the new size. A soft break already there ends a line like any other.
-std::size_t SplitLongLines(char16_t* text, std::size_t size, std::vector<LineBreak>& breaks, std::size_t bound);
-// The text without its soft breaks.
-Shown Unsplit(const Shown& shown);
 
-// Room in UTF-16 units that ShowInto needs for size bytes in view.
-std::size_t RoomFor(View view, std::size_t size);
-// Writes the shown text of bytes into out and appends each break's kind. For the UTF-8 view the
-// bytes must be such that ChooseView gives UTF-8. Returns the count of UTF-16 units written.
-std::size_t ShowInto(View view, std::string_view bytes, char16_t* out, std::vector<LineBreak>& breaks);
-// Show splits lines longer than bound (see kPieceBound); ShowInto does not.
+// Room in UTF-16 units that ShowInto needs for size bytes in view, pieces included.
+std::size_t ShownRoom(View view, std::size_t size, std::size_t bound = kPieceBound);
+// Writes the shown text of bytes into out (room for ShownRoom units), every line longer than bound
+// in pieces, and appends each break's kind. For the UTF-8 view the bytes must be such that
+// ChooseView gives UTF-8. Returns the count of UTF-16 units written. For a caller that holds the
+// text in a buffer of its own, such as the editor's; Show is the same into a Shown.
+std::size_t ShowInto(View view, std::string_view bytes, std::size_t bound, char16_t* out,
+                     std::vector<LineBreak>& breaks);
 Shown Show(std::string_view bytes, std::size_t bound = kPieceBound);
 Shown Show(View view, std::string_view bytes, std::size_t bound = kPieceBound);
 
@@ -107,8 +93,6 @@ Typed FromTyped(View view, std::u16string_view typed, bool keepBreaks);
 // Windows-1252, in the UTF-8 view one from the reserved block or a lone surrogate (given as its
 // own value); without keepBreaks also CR and LF. Nothing when every character can be held.
 std::optional<char32_t> FirstRefused(View view, std::u16string_view typed, bool keepBreaks);
-// At most how many bytes a shown text of size UTF-16 units writes.
-std::size_t MostBytes(View view, std::size_t size);
 
 // ---- Line-break rules ----
 

@@ -194,12 +194,11 @@ bool Memo::Replace(std::string_view bytes, bool record) {
     const bool large = bytes.size() > kLargeText || static_cast<std::size_t>(document()->characterCount()) > kLargeText;
     const WaitCursor wait(large);
     const shown_text::View view = shown_text::ChooseView(bytes);
-    const std::size_t room = shown_text::RoomFor(view, bytes.size());
-    QString shown(static_cast<qsizetype>(room + shown_text::SplitRoom(room, pieceBound_)), Qt::Uninitialized);
+    // Shown straight into the string the document takes, with no copy between.
+    QString shown(static_cast<qsizetype>(shown_text::ShownRoom(view, bytes.size(), pieceBound_)), Qt::Uninitialized);
     std::vector<LineBreak> breaks;
-    auto* units16 = reinterpret_cast<char16_t*>(shown.data());
-    const std::size_t size = shown_text::ShowInto(view, bytes, units16, breaks);
-    shown.resize(static_cast<qsizetype>(shown_text::SplitLongLines(units16, size, breaks, pieceBound_)));
+    shown.resize(static_cast<qsizetype>(
+        shown_text::ShowInto(view, bytes, pieceBound_, reinterpret_cast<char16_t*>(shown.data()), breaks)));
     // Equal bytes change nothing, also when they would be shown in the other view today. Every four
     // UTF-16 units held (a placeholder and a soft break after it) stand for one byte at least, so
     // only a text of a near size can be equal.

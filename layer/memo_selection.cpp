@@ -74,7 +74,7 @@ QString Memo::ClipboardText(const QTextCursor& cursor) const {
         std::size_t k = 0;
         for (const char16_t c : selection.text) {
             if (c == u'\n') {
-                const std::string_view b = ansi::BreakBytes(selection.breaks[k++]);
+                const std::string_view b = shown_text::BreakBytes(selection.breaks[k++]);
                 text += QLatin1StringView(b.data(), static_cast<qsizetype>(b.size()));
             } else {
                 text += QChar(c);

@@ -80,9 +80,11 @@ TEST(AnsiText, toDisplay_makesEveryBreakOneNewlineAndRecordsItsKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ansi::DisplayText d = ansi::ToDisplay(c.bytes);
-        EXPECT_EQ(d.text, c.text);
-        EXPECT_EQ(d.breaks, c.breaks);
+        std::u16string text(c.bytes.size(), u'\0');
+        std::vector<LineBreak> breaks;
+        text.resize(ansi::ToDisplay(c.bytes, text.data(), breaks));
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(breaks, c.breaks);
     }
 }
 
@@ -117,15 +119,17 @@ TEST(AnsiText, displayRoundTrip_givesBackEveryByte) {
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
-        const ansi::DisplayText d = ansi::ToDisplay(bytes);
-        EXPECT_EQ(static_cast<std::size_t>(std::ranges::count(d.text, u'\n')), d.breaks.size());
-        EXPECT_EQ(std::ranges::count(d.text, u'\r'), 0);
-        EXPECT_EQ(ansi::FromDisplay(d.text, d.breaks), bytes);
+        std::u16string text(bytes.size(), u'\0');
+        std::vector<LineBreak> breaks;
+        text.resize(ansi::ToDisplay(bytes, text.data(), breaks));
+        EXPECT_EQ(static_cast<std::size_t>(std::ranges::count(text, u'\n')), breaks.size());
+        EXPECT_EQ(std::ranges::count(text, u'\r'), 0);
+        EXPECT_EQ(ansi::FromDisplay(text, breaks), bytes);
 
         // The editor may hand back its paragraph separator in place of '\n'.
-        std::u16string paragraphs = d.text;
+        std::u16string paragraphs = text;
         std::ranges::replace(paragraphs, u'\n', u'\u2029');
-        EXPECT_EQ(ansi::FromDisplay(paragraphs, d.breaks), bytes);
+        EXPECT_EQ(ansi::FromDisplay(paragraphs, breaks), bytes);
     }
 }
 

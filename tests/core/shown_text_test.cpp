@@ -5,10 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace std::string_literals;
@@ -34,10 +35,6 @@ class ChooseViewTest : public ::testing::TestWithParam<ViewCase> {};
 
 TEST_P(ChooseViewTest, followsTheBytes) {
     EXPECT_EQ(shown_text::ChooseView(GetParam().bytes), GetParam().view);
-    // Every text that is shown as UTF-8 is strictly well-formed.
-    if (GetParam().view == View::Utf8) {
-        EXPECT_TRUE(shown_text::IsUtf8(GetParam().bytes));
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -165,7 +162,7 @@ TEST(ShowRoundTrip, everyByteComesBackInBothViews) {
         SCOPED_TRACE(::testing::PrintToString(bytes));
         const shown_text::Shown s = shown_text::Show(bytes);
         ASSERT_EQ(s.view, view);
-        EXPECT_LE(s.text.size(), shown_text::RoomFor(view, bytes.size()));
+        EXPECT_LE(s.text.size(), shown_text::ShownRoom(view, bytes.size()));
         EXPECT_EQ(shown_text::Bytes(s.view, s.text, s.breaks), bytes);
         // Nothing that Qt would take for a break, a frame or an object, nor a character it hides.
         for (const char16_t c : s.text) {
@@ -214,7 +211,8 @@ TEST_P(FromTypedTest, storesWhatTheViewHolds) {
     EXPECT_EQ(t.breaks, c.breaks);
     const std::string bytes = shown_text::Bytes(c.view, t.text, t.breaks);
     EXPECT_EQ(bytes, c.bytes);
-    EXPECT_LE(bytes.size(), shown_text::MostBytes(c.view, t.text.size()));
+    // At most three bytes a unit in UTF-8 (a lone surrogate's U+FFFD), two in Windows-1252 (CR LF).
+    EXPECT_LE(bytes.size(), (c.view == View::Utf8 ? 3 : 2) * t.text.size());
     // Shown afresh, the bytes show as what was stored, and typing never leaves the UTF-8 view.
     const shown_text::Shown again = shown_text::Show(c.view, bytes);
     EXPECT_EQ(again.text, t.text);
@@ -484,7 +482,7 @@ void CheckPieces(const shown_text::Shown& s, std::string_view bytes, std::size_t
         ++k;
     }
     const shown_text::Shown whole = shown_text::Show(s.view, bytes, std::size_t{1} << 30);
-    const shown_text::Shown unsplit = shown_text::Unsplit(s);
+    const shown_text::Shown unsplit = document_model::Unsplit(s);
     EXPECT_EQ(unsplit.text, whole.text);
     EXPECT_EQ(unsplit.breaks, whole.breaks);
 }
@@ -503,14 +501,15 @@ TEST_P(SplitTest, longLinesShowInPieces) {
     const shown_text::Shown s = shown_text::Show(c.bytes, c.bound);
     EXPECT_EQ(Pieces(s), c.pieces);
     CheckPieces(s, c.bytes, std::max<std::size_t>(2, c.bound));
-    // Splitting in place needs no more room than promised.
+    // Splitting in place needs no more room than promised: exactly that room, on the heap, where
+    // the sanitizers see a write past it.
     std::vector<LineBreak> breaks;
     const shown_text::View view = shown_text::ChooseView(c.bytes);
-    const std::size_t room = shown_text::RoomFor(view, c.bytes.size());
-    std::u16string buffer(room + shown_text::SplitRoom(room, c.bound), u'\0');
-    const std::size_t shown = shown_text::ShowInto(view, c.bytes, buffer.data(), breaks);
-    buffer.resize(shown_text::SplitLongLines(buffer.data(), shown, breaks, c.bound));
-    EXPECT_EQ(buffer, s.text);
+    const std::size_t room = shown_text::ShownRoom(view, c.bytes.size(), c.bound);
+    const auto buffer = std::make_unique<char16_t[]>(room);
+    const std::size_t shown = shown_text::ShowInto(view, c.bytes, c.bound, buffer.get(), breaks);
+    ASSERT_LE(shown, room);
+    EXPECT_EQ(std::u16string_view(buffer.get(), shown), s.text);
     EXPECT_EQ(breaks, s.breaks);
 }
 

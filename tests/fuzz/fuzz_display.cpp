@@ -42,7 +42,7 @@ bool ReferenceUtf8(std::string_view s, bool& reserved) {
 }
 
 void CheckShown(const shown_text::Shown& s, std::string_view bytes) {
-    FUZZ_CHECK(s.text.size() <= shown_text::RoomFor(s.view, bytes.size()));
+    FUZZ_CHECK(s.text.size() <= shown_text::ShownRoom(s.view, bytes.size()));
     FUZZ_CHECK(static_cast<std::size_t>(std::ranges::count(s.text, u'\n')) == s.breaks.size());
     // Nothing Qt would take for a break, a frame or an object; in the UTF-8 view nothing it hides.
     for (const char16_t c : s.text) {
@@ -57,7 +57,7 @@ void CheckShown(const shown_text::Shown& s, std::string_view bytes) {
 // A text in pieces: without its soft breaks it is the bytes shown unsplit in its view; no piece is
 // empty or longer than longest, and none ends inside a surrogate pair.
 void CheckPieces(const shown_text::Shown& s, std::string_view bytes, std::size_t longest) {
-    const shown_text::Shown unsplit = shown_text::Unsplit(s);
+    const shown_text::Shown unsplit = document_model::Unsplit(s);
     const shown_text::Shown whole = shown_text::Show(s.view, bytes, std::size_t{1} << 30);
     FUZZ_CHECK(unsplit.text == whole.text);
     FUZZ_CHECK(unsplit.breaks == whole.breaks);
@@ -133,7 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The view choice against the slow reference.
     bool reserved = false;
     const bool utf8 = ReferenceUtf8(bytes, reserved);
-    FUZZ_CHECK(shown_text::IsUtf8(bytes) == utf8);
     FUZZ_CHECK((shown_text::ChooseView(bytes) == View::Utf8) == (utf8 && !reserved));
 
     // Every byte comes back from the view chosen, and from the Windows-1252 view always.
@@ -141,9 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckShown(shown, bytes);
     CheckShown(shown_text::Show(View::Windows1252, bytes), bytes);
     // Exactly the room promised is enough, on the heap so ASan sees a write past it.
-    const auto out = std::make_unique<char16_t[]>(shown_text::RoomFor(shown.view, bytes.size()) + 1);
+    const auto out = std::make_unique<char16_t[]>(shown_text::ShownRoom(shown.view, bytes.size()));
     std::vector<shown_text::LineBreak> breaks;
-    const std::size_t written = shown_text::ShowInto(shown.view, bytes, out.get(), breaks);
+    const std::size_t written = shown_text::ShowInto(shown.view, bytes, shown_text::kPieceBound, out.get(), breaks);
     FUZZ_CHECK(std::u16string_view(out.get(), written) == shown.text);
 
     // Short pieces: every byte comes back, in pieces of at most the bound.

@@ -6,6 +6,26 @@
 
 namespace document_model {
 
+using shown_text::LineBreak;
+
+shown_text::Shown Unsplit(const shown_text::Shown& shown) {
+    shown_text::Shown out;
+    out.view = shown.view;
+    out.text.reserve(shown.text.size());
+    std::size_t k = 0;
+    for (const char16_t c : shown.text) {
+        if (c == u'\n') {
+            const LineBreak b = k < shown.breaks.size() ? shown.breaks[k] : LineBreak::CrLf;
+            ++k;
+            if (b == LineBreak::Soft)
+                continue;
+            out.breaks.push_back(b);
+        }
+        out.text += c;
+    }
+    return out;
+}
+
 std::string Document::Read() const {
     return shown_text::Bytes(shown_.view, shown_.text, shown_.breaks);
 }

@@ -12,6 +12,9 @@
 // the editor's rules, so that a test comparing the two fails when either gets a rule wrong.
 namespace document_model {
 
+// The shown text without its soft breaks.
+shown_text::Shown Unsplit(const shown_text::Shown& shown);
+
 // The document without a window: the editor text, its five operations, and the edits a user
 // makes to it, at the positions the editor counts (UTF-16 units of the shown text, one per line
 // break). It follows the same rules as the editor, so tests can check the editor against it.

@@ -218,7 +218,7 @@ struct Model {
         QString out;
         std::size_t k = 0;
         for (const char16_t c : part)
-            out += c == u'\n' ? QString::fromLatin1(ansi::BreakBytes(breaks[k++])) : QString(QChar(c));
+            out += c == u'\n' ? QString::fromLatin1(shown_text::BreakBytes(breaks[k++])) : QString(QChar(c));
         return out;
     }
 };
@@ -739,8 +739,8 @@ private:
                 .arg(Escaped(Utf16(held)), Escaped(model_.Text()));
         // What the editor shows is what the bytes show when opened afresh, soft breaks aside
         // (they follow the edits); and no piece is empty or longer than the regrowth limit.
-        const shown_text::Shown fresh = shown_text::Unsplit(shown_text::Show(memo_->View(), bytes));
-        const shown_text::Shown unsplit = shown_text::Unsplit(model_.doc.Shown());
+        const shown_text::Shown fresh = document_model::Unsplit(shown_text::Show(memo_->View(), bytes));
+        const shown_text::Shown unsplit = document_model::Unsplit(model_.doc.Shown());
         if (unsplit.text != fresh.text || unsplit.breaks != fresh.breaks)
             return QStringLiteral("the editor shows %1 without its soft breaks, its bytes shown afresh %2")
                 .arg(Escaped(unsplit.text), Escaped(fresh.text));

@@ -1,3 +1,5 @@
+#include "ansi_text.h"
+#include "document_model.h"
 #include "memo.h"
 #include "shown_text.h"
 #include "widget_test.h"
@@ -103,7 +105,7 @@ private:
         QString held = memo_->document()->toRawText();
         held.replace(QChar::ParagraphSeparator, u'\n');
         const shown_text::Shown real =
-            shown_text::Unsplit(shown_text::Show(memo_->View(), memo_->Text(), std::size_t{1} << 30));
+            document_model::Unsplit(shown_text::Show(memo_->View(), memo_->Text(), std::size_t{1} << 30));
         QString out;
         std::size_t j = 0;
         for (const QChar c : held) {
