@@ -15,7 +15,8 @@ constexpr int kNotch = 120;
 
 } // namespace
 
-EditorZoom::EditorZoom(QAbstractScrollArea* editor) : QObject(editor), editor_(editor), base_(editor->font()) {
+EditorZoom::EditorZoom(QAbstractScrollArea* editor)
+    : QObject(editor), editor_(editor), viewport_(editor->viewport()), base_(editor->font()) {
     const auto bind = [this](QKeySequence key, void (EditorZoom::*action)()) {
         auto* shortcut = new QShortcut(key, editor_->window());
         shortcut->setContext(Qt::WindowShortcut);
@@ -26,7 +27,7 @@ EditorZoom::EditorZoom(QAbstractScrollArea* editor) : QObject(editor), editor_(e
     bind(QKeySequence(Qt::CTRL | Qt::Key_Equal), &EditorZoom::In);
     bind(QKeySequence::ZoomOut, &EditorZoom::Out);
     bind(QKeySequence(Qt::CTRL | Qt::Key_0), &EditorZoom::Reset);
-    editor_->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
 }
 
 void EditorZoom::In() {
@@ -55,7 +56,9 @@ void EditorZoom::Show(int step) {
 }
 
 bool EditorZoom::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == editor_->viewport() && e->type() == QEvent::Wheel) {
+    // Compared with the viewport kept at the start: the filter also sees the events of the viewport's
+    // destruction, when the editor is no longer one to ask.
+    if (e->type() == QEvent::Wheel && watched == viewport_) {
         auto* wheel = static_cast<QWheelEvent*>(e);
         if (wheel->modifiers() & Qt::ControlModifier) {
             // A touchpad turns in small pieces: they add up to notches.

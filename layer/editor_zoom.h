@@ -28,6 +28,7 @@ private:
     void Show(int step);
 
     QAbstractScrollArea* editor_;
+    QObject* viewport_;
     QFont base_;
     int step_ = 0;
     int wheel_ = 0; // the part of a wheel turn not yet a whole notch
