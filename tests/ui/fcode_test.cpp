@@ -3,7 +3,6 @@
 #include "design_scale.h"
 #include "fCode.h"
 #include "fVarnel.h"
-#include "shift_cipher.h"
 #include "shown_text.h"
 #include "widget_test.h"
 
@@ -49,8 +48,15 @@ QPushButton* Button(Mode m) {
     return m == Mode::Encode ? fCodificador->btnCodificar : fCodificador->btnDecodificar;
 }
 
-std::string Expected(Mode m, std::string_view text, std::int32_t n) {
-    return m == Mode::Encode ? CodificarTexto(text, n) : DecodificarTexto(text, n);
+// The bytes a transform must give, worked out here rather than by the cipher under test: every
+// byte moves up (encode) or down (decode) by the password, modulo 256 (a negative password moves
+// the other way).
+std::string Expected(Mode m, std::string_view text, std::int64_t n) {
+    const std::int64_t step = ((m == Mode::Encode ? n : -n) % 256 + 256) % 256;
+    std::string out(text);
+    for (char& c : out)
+        c = static_cast<char>((static_cast<unsigned char>(c) + step) % 256);
+    return out;
 }
 
 // Bytes as QtTest prints them when a comparison fails.
@@ -182,7 +188,7 @@ private slots:
         QCOMPARE(frmArdivo->txtTexto->View(), shown_text::View::Utf8);
         QVERIFY(OpenFromMainWindow(Mode::Encode));
         Apply(Mode::Encode, QStringLiteral("100"));
-        QCOMPARE(EditorBytes(), Bytes(CodificarTexto(texto, 100)));
+        QCOMPARE(EditorBytes(), Bytes(Expected(Mode::Encode, texto, 100)));
         QCOMPARE(frmArdivo->txtTexto->View(), shown_text::View::Windows1252);
         Open(Mode::Decode);
         Apply(Mode::Decode, QStringLiteral("100"));
@@ -406,7 +412,7 @@ private slots:
         memo->setTextCursor(cursor);
         Open(Mode::Encode);
         Apply(Mode::Encode, QStringLiteral("5"));
-        QCOMPARE(EditorBytes(), Bytes(CodificarTexto(kTexto, 5)));
+        QCOMPARE(EditorBytes(), Bytes(Expected(Mode::Encode, kTexto, 5)));
     }
 
     // The wait cursor shows from before the text is read until the new one is painted, for both
@@ -523,7 +529,7 @@ private slots:
         QTest::keyClick(fCodificador->txtCodificar, Qt::Key_Tab);
         QCOMPARE(NameOf(QApplication::focusWidget()), QStringLiteral("btnCodificar"));
         QTest::keyClick(fCodificador->btnCodificar, Qt::Key_Return);
-        QCOMPARE(EditorBytes(), Bytes(CodificarTexto(kTexto, 3)));
+        QCOMPARE(EditorBytes(), Bytes(Expected(Mode::Encode, kTexto, 3)));
 
         QTest::keyClick(fCodificador->btnCodificar, Qt::Key_Tab);
         QCOMPARE(NameOf(QApplication::focusWidget()), QStringLiteral("btnCancelar"));
