@@ -37,6 +37,7 @@ xdotool key --clearmodifiers Tab Return
 xdotool key --clearmodifiers ctrl+s
 box=$(wait_other_active "$main" "$dialog")
 answer_file_dialog "$box" "$E2E_TMP/encoded.txt"
+wait_until 15 "the encoded file to be written" test -e "$E2E_TMP/encoded.txt" # saved whole, then renamed
 printf 'bcd' >"$E2E_TMP/want"
 same_bytes "$E2E_TMP/want" "$E2E_TMP/encoded.txt" "Ctrl+S from the dialog after encoding with 1"
 
@@ -51,6 +52,7 @@ wait_until 15 "the main window to get the focus back" window_active "$main"
 xdotool key --clearmodifiers alt+s
 box=$(wait_other_active "$main")
 answer_file_dialog "$box" "$E2E_TMP/decoded.txt"
+wait_until 15 "the decoded file to be written" test -e "$E2E_TMP/decoded.txt"
 same_bytes "$E2E_TMP/in.txt" "$E2E_TMP/decoded.txt" "Alt+S after decoding with 1"
 wait_until 15 "the main window to get the focus back" window_active "$main"
 xdotool key --clearmodifiers alt+n alt+s
