@@ -189,6 +189,11 @@ bool Memo::SetText(std::string_view bytes) {
     return Replace(bytes, true);
 }
 
+bool Memo::SetText(std::string_view bytes, std::string held) {
+    const QScopedValueRollback given(given_, std::optional(std::move(held)));
+    return Replace(bytes, true);
+}
+
 bool Memo::Replace(std::string_view bytes, bool record) {
     // Replacing a large text costs as much as showing one.
     const bool large = bytes.size() > kLargeText || static_cast<std::size_t>(document()->characterCount()) > kLargeText;
@@ -209,7 +214,7 @@ bool Memo::Replace(std::string_view bytes, bool record) {
 
     ReleaseHandedOut();
     if (record)
-        history_.Changed(Held());
+        history_.Changed(given_ ? std::move(*given_) : Held());
     // Qt's own undo steps go with the text they were made on.
     const QScopedValueRollback whole(replacing_, true);
     view_ = view;

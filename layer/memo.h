@@ -39,6 +39,9 @@ public:
     // Makes the text exactly bytes, in the view the bytes call for, as one undo step. Returns false,
     // and touches nothing (no undo step, no cursor move), when bytes already equal the text.
     bool SetText(std::string_view bytes);
+    // The same, for a caller that has read the text already: held is what Text() gave, kept as the
+    // undo step without reading the text a second time.
+    bool SetText(std::string_view bytes, std::string held);
     // Empties the text, as one undo step.
     void Clear();
     shown_text::View View() const { return view_; }
@@ -134,4 +137,6 @@ private:
     TextHistory history_;
     // While the whole text is replaced: not an edit of the user's.
     bool replacing_ = false;
+    // The text held, given by the caller of SetText.
+    std::optional<std::string> given_;
 };

@@ -185,8 +185,10 @@ void TfCodificador::Aplicar(const QLineEdit& senha, Transformacao transformacao)
     {
         // Shifted where it was read: the text is held once, not twice, while the editor takes it.
         std::string documento = editor_->Text();
+        // The undo step: one copy of the text, not a second read of the editor's.
+        std::string antes = documento;
         transformacao(documento, n);
-        editor_->SetText(documento);
+        editor_->SetText(documento, std::move(antes));
     }
     if (grande)
         WaitUntilPainted::Start(editor_);
