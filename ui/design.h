@@ -10,7 +10,7 @@
 #include <string_view>
 
 // The fonts, window sizes and control places the windows are drawn in, in design pixels: the
-// windows are built from these, and the layout tests scale them to compare with what is shown.
+// windows are built from these. The layout tests keep their own copy of the numbers on purpose.
 namespace design {
 
 inline const QString kArial = QStringLiteral("Arial");

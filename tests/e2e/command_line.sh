@@ -54,7 +54,9 @@ read -r main box < <(for id in $(xdotool search --onlyvisible --name '^Ardivo$')
 wait_window_ready "$box"
 xdotool key --clearmodifiers Return
 wait_unmapped "$box"
-[ "$(xdotool search --onlyvisible --name '^Ardivo$')" = "$main" ] || fail "the error box did not close"
+# A search that meets the box's window as the server destroys it fails with BadWindow: ask again.
+only_main_shown() { [ "$(xdotool search --onlyvisible --name '^Ardivo$' 2>/dev/null)" = "$main" ]; }
+wait_until 15 "the error box to close, leaving the main window" only_main_shown
 kill -0 "$APP_PID" 2>/dev/null || fail "the program ended after the error box"
 wmctrl -i -c "$main"
 wait_app
