@@ -336,6 +336,26 @@ std::size_t SplitLongLines(char16_t* text, std::size_t size, std::vector<LineBre
     return size + splits.size();
 }
 
+// One character of a typed text: a surrogate pair is one, a lone surrogate stands for itself.
+struct Character {
+    char32_t code;
+    bool pair;
+};
+// The character at typed[i]; i ends on its last unit.
+Character NextCharacter(std::u16string_view typed, std::size_t& i) {
+    const char16_t c = typed[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < typed.size() && typed[i + 1] >= 0xDC00 && typed[i + 1] < 0xE000)
+        return {0x10000 + ((char32_t{c} - 0xD800) << 10) + (typed[++i] - 0xDC00u), true};
+    return {c, false};
+}
+// Whether a view can hold the character: Windows-1252 those of its 256, UTF-8 all but the reserved
+// block and lone surrogates.
+bool Holds(View view, Character ch) {
+    if (view == View::Windows1252)
+        return !ch.pair && ansi::IsMappable(static_cast<char16_t>(ch.code));
+    return !IsReserved(ch.code) && !(ch.code >= 0xD800 && ch.code < 0xE000);
+}
+
 } // namespace
 
 View ChooseView(std::string_view bytes) {
@@ -400,18 +420,13 @@ Typed FromTyped(View view, std::u16string_view typed, bool keepBreaks) {
             }
             continue;
         }
-        char32_t cp = c;
-        const bool pair =
-            c >= 0xD800 && c < 0xDC00 && i + 1 < typed.size() && typed[i + 1] >= 0xDC00 && typed[i + 1] < 0xE000;
-        if (pair)
-            cp = 0x10000 + ((char32_t{c} - 0xD800) << 10) + (typed[++i] - 0xDC00u);
-        if (view == View::Windows1252) {
-            t.text += !pair && ansi::IsMappable(c) ? c : u'?';
-        } else if (IsReserved(cp) || (cp >= 0xD800 && cp < 0xE000)) {
+        const Character ch = NextCharacter(typed, i);
+        if (!Holds(view, ch))
             t.text += replacement;
-        } else {
-            Append(t.text, PlaceholderFor(cp).value_or(cp));
-        }
+        else if (view == View::Windows1252)
+            t.text += static_cast<char16_t>(ch.code);
+        else
+            Append(t.text, PlaceholderFor(ch.code).value_or(ch.code));
     }
     return t;
 }
@@ -424,15 +439,8 @@ std::optional<char32_t> FirstRefused(View view, std::u16string_view typed, bool 
                 return c;
             continue;
         }
-        char32_t cp = c;
-        const bool pair =
-            c >= 0xD800 && c < 0xDC00 && i + 1 < typed.size() && typed[i + 1] >= 0xDC00 && typed[i + 1] < 0xE000;
-        if (pair)
-            cp = 0x10000 + ((char32_t{c} - 0xD800) << 10) + (typed[++i] - 0xDC00u);
-        const bool held = view == View::Windows1252 ? !pair && ansi::IsMappable(c)
-                                                    : !IsReserved(cp) && !(cp >= 0xD800 && cp < 0xE000);
-        if (!held)
-            return cp;
+        if (const Character ch = NextCharacter(typed, i); !Holds(view, ch))
+            return ch.code;
     }
     return std::nullopt;
 }
