@@ -16,7 +16,9 @@ start_app "$root/usr/bin/ardivo"
 wid=$(wait_window Ardivo)
 
 # The title bar, the task switcher and the dock draw the window's own icon.
-icon=$(xprop -id "$wid" _NET_WM_ICON | head -c 80)
+# Only its first words: with every icon size the property is large, and cutting the output short
+# with head would kill xprop with SIGPIPE, which pipefail turns into a silent failure.
+icon=$(xprop -len 16 -id "$wid" _NET_WM_ICON)
 [[ $icon == "_NET_WM_ICON(CARDINAL) = "* ]] || fail "the main window has no icon"
 
 # Docks match a running window to its desktop entry by StartupWMClass against WM_CLASS.
