@@ -9,19 +9,19 @@ void TextHistory::Changed(std::string before) {
 }
 
 std::string TextHistory::Undo(std::string current) {
-    std::string before = std::move(undo_.back());
-    undo_.pop_back();
-    redo_.push_back(std::move(current));
-    Trim();
-    return before;
+    return Step(undo_, redo_, std::move(current));
 }
 
 std::string TextHistory::Redo(std::string current) {
-    std::string after = std::move(redo_.back());
-    redo_.pop_back();
-    undo_.push_back(std::move(current));
+    return Step(redo_, undo_, std::move(current));
+}
+
+std::string TextHistory::Step(std::vector<std::string>& from, std::vector<std::string>& to, std::string current) {
+    std::string text = std::move(from.back());
+    from.pop_back();
+    to.push_back(std::move(current));
     Trim();
-    return after;
+    return text;
 }
 
 std::size_t TextHistory::Held() const {

@@ -32,6 +32,8 @@ public:
     std::size_t Held() const;
 
 private:
+    // Takes the last step of from, and keeps current as the last of to.
+    std::string Step(std::vector<std::string>& from, std::vector<std::string>& to, std::string current);
     void Trim();
 
     std::size_t budget_;

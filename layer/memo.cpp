@@ -288,7 +288,8 @@ bool Memo::Fits(std::size_t inserted) {
     // Near the limit, after an undo, or where a pair is parted: count exactly.
     const std::size_t kept = KeptBytes(cursor);
     if (inserted > capacity_ || kept > capacity_ - inserted) {
-        mostBytes_ = cursor.hasSelection() ? Held().size() : kept;
+        // Without a selection what stays is all that is held; with one, the next edit counts again.
+        mostBytes_ = cursor.hasSelection() ? std::nullopt : std::optional(kept);
         return false;
     }
     mostBytes_ = kept + inserted;
