@@ -17,9 +17,9 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 #include <QWheelEvent>
-#include <QtTest>
 
 #include <algorithm>
 #include <cmath>

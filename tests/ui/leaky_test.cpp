@@ -2,7 +2,8 @@
 // that Qt Widgets calls, so both stacks run through Qt's own libraries. expect_leaks.sh runs this
 // under LeakSanitizer with the widget tests' suppression file and fails unless both leaks are reported.
 #include <QPushButton>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <cstddef>
 
