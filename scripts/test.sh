@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Builds Ardivo and runs every check: the formatting, the tests of the default build, the same tests
 # again under AddressSanitizer + UndefinedBehaviorSanitizer (leaks included), and the fuzz targets.
-# The fuzz targets, which run for a fixed time, run beside the asan tests; each stage's time is printed.
+# On two cores the stages overlap where one of them mostly waits: the packages the checks need install
+# while the default build runs, the default tests (windows on a private display, mostly waiting for
+# them) run while the asan build compiles, and the fuzz targets run beside the asan tests. Each
+# stage's time is printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+started=$EPOCHREALTIME # the total counts the installing too
+scripts/setup.sh build
 
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
@@ -12,13 +16,6 @@ jobs=$(nproc)
 logs=build/test-logs
 rm -rf "$logs"
 mkdir -p "$logs"
-presets=(default asan)
-fuzz=false
-if [ -f tests/fuzz/CMakeLists.txt ] && command -v clang++ >/dev/null; then
-    fuzz=true
-    presets+=(fuzz)
-fi
-started=$EPOCHREALTIME
 
 seconds_since() {
     local us=$((${EPOCHREALTIME/./} - ${1/./}))
@@ -65,24 +62,29 @@ finish() {
     [ "$rc" -eq 0 ] || { echo "FAILED: $name" >&2; exit "$rc"; }
 }
 
-stage format scripts/check_format.sh
-
 configure() {
     local preset
-    for preset in "${presets[@]}"; do
+    for preset in "$@"; do
         cmake --preset "$preset" -DARDIVO_WERROR="$werror" >/dev/null
     done
 }
-stage configure configure
+stage configure configure default asan
 
+background setup scripts/setup.sh
 stage "default build" cmake --build --preset default -j "$jobs"
-# Not beside the asan build: on two cores, both together took longer than one after the other.
+finish setup
+stage format scripts/check_format.sh
+
+background "asan build" cmake --build --preset asan -j "$jobs"
 stage "default tests" ctest --preset default -j "$jobs"
-stage "asan build" cmake --build --preset asan -j "$jobs"
+finish "asan build"
 
 # The fuzz targets each run for a fixed time, all at once, while the sanitizer tests run.
-if $fuzz; then
-    background fuzz sh -c "cmake --build --preset fuzz -j $jobs && ctest --preset fuzz -j 8"
+fuzz=false
+if [ -f tests/fuzz/CMakeLists.txt ] && command -v clang++ >/dev/null; then
+    fuzz=true
+    background fuzz sh -c "cmake --preset fuzz -DARDIVO_WERROR=$werror >/dev/null &&
+        cmake --build --preset fuzz -j $jobs && ctest --preset fuzz -j 8"
 fi
 stage "asan tests" ctest --preset asan -j "$jobs"
 if $fuzz; then finish fuzz; fi
