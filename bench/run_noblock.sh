@@ -2,13 +2,15 @@
 # Opens big files through the open dialog of the real window, in Ardivo and in Mousepad, alternating,
 # on a private Xvfb display with openbox, and prints per program and size the medians of:
 #   the longest time a _NET_WM_PING waited for its answer (the window not answering),
-#   the time from the dialog's close until the first screen of text shows,
+#   the time from accepting the dialog until the first screen of text shows,
 #   the time until the work ends (the process falls idle: the whole text is in and can be edited),
 #   the peak resident memory of the process.
 # bench/noblock_probe does the watching; see it for how each is taken.
 # Usage: bench/run_noblock.sh [FOLDER [RUNS [SIZES...]]]
 #   FOLDER keeps the files and the raw results (build/noblock by default), RUNS per program and size
 #   (3), SIZES in MiB (8 32 60). Installs Mousepad when it is missing (apt-get, as root).
+#   NOBLOCK_NO_BUILD=1 skips the build; ARDIVO and NOBLOCK_PROBE name other binaries; ARDIVO_BEFORE names
+#   an older Ardivo, measured in the same run as a third program ("before").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -24,7 +26,6 @@ if ! command -v mousepad >/dev/null; then
     if [ "$(id -u)" = 0 ]; then apt-get install -y mousepad >/dev/null; else sudo apt-get install -y mousepad >/dev/null; fi
 fi
 
-# NOBLOCK_NO_BUILD=1 measures the binaries already built.
 if [ -z "${NOBLOCK_NO_BUILD:-}" ]; then
     cmake --preset default >/dev/null
     cmake --build --preset default --target ardivo noblock_probe -j2
@@ -69,13 +70,17 @@ open(sys.argv[1], "wb").write(data)
 PY
 done
 
-title_of() { [ "$1" = ardivo ] && echo Ardivo || echo 'Untitled 1 - Mousepad'; }
+title_of() { [ "$1" = mousepad ] && echo 'Untitled 1 - Mousepad' || echo Ardivo; }
+programs=(ardivo mousepad)
+[ -z "${ARDIVO_BEFORE:-}" ] || programs=(before ardivo mousepad)
 
 # One open: starts the program, opens the file through its dialog with the probe watching, ends it.
 measure() {
     local program=$1 file=$2 result=$3 main dialog
     if [ "$program" = ardivo ]; then
         start_app "$ardivo"
+    elif [ "$program" = before ]; then
+        start_app "$ARDIVO_BEFORE"
     else
         start_app mousepad --disable-server
     fi
@@ -85,7 +90,7 @@ measure() {
     xdotool windowsize --sync "$main" 800 600
     xdotool key --clearmodifiers ctrl+o
     dialog=$(wait_other_active "$main")
-    if [ "$program" = ardivo ]; then
+    if [ "$program" != mousepad ]; then
         xdotool key --clearmodifiers alt+n ctrl+a
     else
         xdotool key --clearmodifiers ctrl+l
@@ -94,7 +99,7 @@ measure() {
     xdotool windowmove --sync "$dialog" 700 500
     # The text's first lines, below Ardivo's banner and Mousepad's menu and warning bars.
     local y=110
-    [ "$program" = ardivo ] || y=100
+    [ "$program" != mousepad ] || y=100
     rm -f "$E2E_TMP/ready" "$E2E_TMP/go"
     "$probe" "$main" "$APP_PID" 20 "$y" 200 40 "$E2E_TMP/ready" "$E2E_TMP/go" >"$result" &
     local watcher=$!
@@ -109,7 +114,7 @@ measure() {
 echo "== load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for mib in "${sizes[@]}"; do
     for ((run = 1; run <= runs; run++)); do
-        for program in ardivo mousepad; do
+        for program in "${programs[@]}"; do
             measure "$program" "$out/lines-$mib.txt" "$out/$program-$mib-$run.json"
             echo "$program $mib MiB run $run: $(cat "$out/$program-$mib-$run.json")"
         done
@@ -117,9 +122,9 @@ for mib in "${sizes[@]}"; do
 done
 echo "== load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-python3 - "$out" "$runs" "${sizes[@]}" <<'PY'
+python3 - "$out" "$runs" "${programs[*]}" "${sizes[@]}" <<'PY'
 import json, os, statistics, sys
-out, runs, sizes = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+out, runs, programs, sizes = sys.argv[1], int(sys.argv[2]), sys.argv[3].split(), sys.argv[4:]
 def med(program, mib, key):
     values = []
     for run in range(1, runs + 1):
@@ -130,13 +135,15 @@ def med(program, mib, key):
             pass
     values = [v for v in values if v >= 0]
     return statistics.median(values) if values else float("nan")
-print(f"| MiB | Measure | Ardivo | Mousepad | Ratio |")
-print(f"|---|---|---|---|---|")
+before = "before" in programs
+print("| MiB | Measure |" + (" Ardivo before |" if before else "") + " Ardivo | Mousepad | Ratio |")
+print("|---|---|" + ("---|" if before else "") + "---|---|---|")
 for mib in sizes:
     for key, name, scale, unit in (("longest_unanswered_ms", "longest unanswered ping", 1, "ms"),
                                    ("first_screen_ms", "first screen", 1, "ms"),
                                    ("done_ms", "work done (editable)", 1, "ms"),
                                    ("peak_rss_bytes", "peak RSS", 1 / 2**20, "MiB")):
         a, m = med("ardivo", mib, key) * scale, med("mousepad", mib, key) * scale
-        print(f"| {mib} | {name} | {a:.0f} {unit} | {m:.0f} {unit} | {a / m if m else float('nan'):.2f}x |")
+        b = f" {med('before', mib, key) * scale:.0f} {unit} |" if before else ""
+        print(f"| {mib} | {name} |{b} {a:.0f} {unit} | {m:.0f} {unit} | {a / m if m else float('nan'):.2f}x |")
 PY
