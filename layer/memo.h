@@ -6,10 +6,12 @@
 
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QString>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +20,7 @@
 class QTextBlock;
 class QTextBlockFormat;
 class QTextCursor;
+class QThread;
 
 // A multi-line editor whose text is a byte string. It shows the bytes in the view they call for
 // (UTF-8, or one Windows-1252 character per byte; see shown_text.h) and gives every byte back.
@@ -25,7 +28,9 @@ class QTextCursor;
 // editor shows is always what its bytes show when opened afresh. It never holds more than its
 // capacity: typing past it beeps, pasting or dropping past it shows an error box. A character the
 // text's view cannot hold is refused the same way, never stored as a replacement. Replacing or
-// clearing the whole text is one undo step.
+// clearing the whole text is one undo step. A large text goes in a part at a time while the event
+// loop runs, so that the window keeps answering and its first lines show at once; meanwhile the
+// editor is busy: read-only, with a progress window after half a second and Cancel.
 class Memo : public QPlainTextEdit {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Memo)
@@ -34,17 +39,25 @@ public:
     explicit Memo(QWidget* parent = nullptr);
     ~Memo() override;
 
-    // The whole text, exactly as held.
+    // The whole text, exactly as held; while busy, the text being taken.
     std::string Text() const;
     // Makes the text exactly bytes, in the view the bytes call for, as one undo step. Returns false,
-    // and touches nothing (no undo step, no cursor move), when bytes already equal the text.
-    bool SetText(std::string_view bytes);
-    // The same, for a caller that has read the text already: held is what Text() gave, kept as the
-    // undo step without reading the text a second time.
-    bool SetText(std::string_view bytes, std::string held);
-    // Empties the text, as one undo step.
+    // and touches nothing (no undo step, no cursor move), when bytes already equal the text. A
+    // change under way is finished first.
+    bool SetText(std::string_view bytes) { return Take(std::string(bytes)); }
+    // The same, taking the bytes over. A large text makes the editor busy until it is all in;
+    // doing names the work in the progress window ("Abrindo…").
+    bool Take(std::string bytes, const QString& doing = {});
+    // Empties the text, as one undo step. A change under way is finished first.
     void Clear();
     shown_text::View View() const { return view_; }
+
+    // While a large text goes in: the editor is read-only, and Text() gives the text being taken.
+    bool Busy() const { return work_ != nullptr; }
+    // Puts the rest of the text under way in at once.
+    void Finish();
+    // Stops the change under way and puts back the text, its view and its undo steps as they were.
+    void Cancel();
 
     std::size_t Capacity() const { return capacity_; }
     // For tests: a smaller capacity than the real one.
@@ -52,6 +65,17 @@ public:
     // For tests: shorter pieces than the real ones (see shown_text::kPieceBound), from the next
     // SetText on.
     void SetPieceBound(std::size_t units) { pieceBound_ = std::max<std::size_t>(2, units); }
+    // For tests: a whole-text change goes in parts of partBytes from largeFrom bytes on, at most
+    // partsPerTurn of them in each turn of the event loop, rather than in parts of 64 KiB from 1 MiB
+    // on, as many as take 20 ms.
+    void SetParts(std::size_t largeFrom, std::size_t partBytes, int partsPerTurn = 0) {
+        largeFrom_ = largeFrom;
+        partBytes_ = std::max<std::size_t>(1, partBytes);
+        partsPerTurn_ = partsPerTurn;
+    }
+
+signals:
+    void busyChanged(bool busy);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -63,6 +87,7 @@ protected:
 
 private:
     class EditScope;
+    struct Work;
     class SelectionData;
     friend class SelectionData;
 
@@ -106,8 +131,24 @@ private:
     std::size_t KeptBytes(const QTextCursor& cursor) const;
     // The whole text's bytes, as Text() gives them, without counting as a read of the document.
     std::string Held() const;
-    // Replaces the whole text; the text it replaces becomes an undo step where record is set.
-    bool Replace(std::string_view bytes, bool record);
+    // The same, read from the document only where the bytes are not known.
+    std::string HeldBytes() const { return known_ ? *known_ : Held(); }
+    // What a whole-text change is: a new text, whose change becomes an undo step, or an undo or redo
+    // of one, which the history has taken already.
+    enum class Step { Record, Undo, Redo };
+    // Replaces the whole text.
+    bool Replace(std::string bytes, Step step, const QString& doing);
+    // Follows the changes of doc, a document of the editor's.
+    void Follow(QTextDocument* doc);
+    // A fresh document set up as the editor's, for a whole-text change.
+    QTextDocument* FreshDocument();
+    // Makes doc the editor's document, following its changes; the one it replaces stays as it is.
+    void Show(QTextDocument* doc);
+    // Shows parts of the text under way, for about budgetMs (all of it with a negative budget).
+    void Continue(int budgetMs);
+    void Complete();
+    // Destroys a document the editor no longer shows, in a thread of its own: a large one takes long.
+    void Dispose(QTextDocument* doc);
     // Undo or redo of a whole-text change, where the editor's own undo has nothing left to do.
     bool WholeTextStepFor(bool undo) const;
     void StepWholeText(bool undo);
@@ -125,6 +166,9 @@ private:
     shown_text::LineBreak defaultBreak_ = shown_text::LineBreak::CrLf;
     std::size_t capacity_ = text_files::kMemoCapacity;
     std::size_t pieceBound_ = shown_text::kPieceBound;
+    std::size_t largeFrom_;
+    std::size_t partBytes_;
+    int partsPerTurn_ = 0;
     bool mending_ = false;
     // At least the count of bytes held, when known; an edit outside an edit scope (undo, redo)
     // forgets it.
@@ -137,6 +181,9 @@ private:
     TextHistory history_;
     // While the whole text is replaced: not an edit of the user's.
     bool replacing_ = false;
-    // The text held, given by the caller of SetText.
-    std::optional<std::string> given_;
+    // The bytes of the text while they are known without reading the document: from a whole-text
+    // change until the next edit.
+    std::optional<std::string> known_;
+    std::unique_ptr<Work> work_;
+    std::vector<QThread*> disposing_;
 };

@@ -56,6 +56,11 @@ TfCodificador::TfCodificador(Memo* editor, QWidget* parent)
     setAttribute(Qt::WA_QuitOnClose, false);
     PaintWhite(this);
     setAccessibleName(QStringLiteral("Codificar ou decodificar texto"));
+    // While the editor takes a large text, a transform would work on a text not yet in.
+    connect(editor_, &Memo::busyChanged, this, [this](bool busy) {
+        btnCodificar->setEnabled(!busy);
+        btnDecodificar->setEnabled(!busy);
+    });
 
     // The frame is drawn under everything else, over the whole client area.
     Shape1 = new Retangulo(this, 2);
@@ -179,18 +184,21 @@ void TfCodificador::Aplicar(const QLineEdit& senha, Transformacao transformacao)
         return;
     }
     const std::int32_t n = StrToInt(texto);
-
+    // While the editor takes a large text, a transform would work on a text not yet in.
+    if (editor_->Busy()) {
+        QApplication::beep();
+        return;
+    }
     const bool grande = editor_->document()->characterCount() >= kTextoGrande;
     const WaitCursor espera(grande);
-    {
-        // Shifted where it was read: the text is held once, not twice, while the editor takes it.
-        std::string documento = editor_->Text();
-        // The undo step: one copy of the text, not a second read of the editor's.
-        std::string antes = documento;
-        transformacao(documento, n);
-        editor_->SetText(documento, std::move(antes));
-    }
-    if (grande)
+    // Shifted where it was read, and handed over: the editor keeps the text it replaces as the undo
+    // step without reading it again.
+    std::string documento = editor_->Text();
+    transformacao(documento, n);
+    editor_->Take(std::move(documento), transformacao == &CodificarNoLugar ? QStringLiteral("Codificando…")
+                                                                           : QStringLiteral("Decodificando…"));
+    // A text taken at once is laid out and painted once the event loop runs, which takes long too.
+    if (grande && !editor_->Busy())
         WaitUntilPainted::Start(editor_);
 }
 
