@@ -1,12 +1,12 @@
 #include "shown_text.h"
 
 #include "ansi_text.h"
+#include "fresh_memory.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <sys/mman.h>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -22,16 +22,7 @@ constexpr char32_t kReplacement = 0xFFFD;
 // The characters above the controls that get a placeholder, at kReservedFirst + 0x100 + index.
 constexpr std::array<char32_t, 7> kQtSpecial = {0x2028, 0x2029, 0xFDD0, 0xFDD1, 0xFFFC, 0xFEFF, 0x00AD};
 
-// A large fresh buffer costs one page fault per 4 KiB written, which on a virtual machine can take
-// longer than writing the text; ask for huge pages before the first write.
-void FewerPageFaults(char* buf, std::size_t size) {
-    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-    if (size < 4 * kHuge)
-        return;
-    const auto from = (reinterpret_cast<std::uintptr_t>(buf) + kHuge - 1) & ~(kHuge - 1);
-    const auto to = (reinterpret_cast<std::uintptr_t>(buf) + size) & ~(kHuge - 1);
-    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
+using fresh_memory::FewerPageFaults;
 
 // The code point the sequence at p starts, and its length. The bytes were validated before.
 char32_t Decode(const unsigned char* p, std::size_t& length) {
