@@ -174,8 +174,8 @@ int main(int argc, char** argv) {
                 lastBusy = now;
             if (start && shown && now - lastBusy > std::chrono::seconds(1))
                 break;
-            if (now - began > std::chrono::minutes(5)) {
-                std::fprintf(stderr, "noblock_probe: gave up after 5 minutes\n");
+            if (now - began > std::chrono::minutes(2)) {
+                std::fprintf(stderr, "noblock_probe: gave up after 2 minutes\n");
                 break;
             }
         }

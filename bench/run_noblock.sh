@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Opens big files through the open dialog of the real window, in Ardivo and in Mousepad, alternating,
+# and in Ardivo then encodes each through the encoder dialog,
 # on a private Xvfb display with openbox, and prints per program and size the medians of:
 #   the longest time a _NET_WM_PING waited for its answer (the window not answering),
 #   the time from accepting the dialog until the first screen of text shows,
@@ -97,16 +98,34 @@ measure() {
     fi
     xdotool type --delay 10 "$file"
     xdotool windowmove --sync "$dialog" 700 500
-    # The text's first lines, below Ardivo's banner and Mousepad's menu and warning bars.
-    local y=110
+    # The text's first lines, below Ardivo's banner (its window keeps the design's size) and Mousepad's
+    # menu and warning bars, and above the progress window Ardivo centres over its own.
+    local y=66
     [ "$program" != mousepad ] || y=100
     rm -f "$E2E_TMP/ready" "$E2E_TMP/go"
     "$probe" "$main" "$APP_PID" 20 "$y" 200 40 "$E2E_TMP/ready" "$E2E_TMP/go" >"$result" &
     local watcher=$!
     wait_until 10 "the probe to start" test -e "$E2E_TMP/ready"
+    # Moving the dialog may take the focus from it (Mousepad's then missed the Return).
+    xdotool windowactivate --sync "$dialog" 2>/dev/null || true
     touch "$E2E_TMP/go"
     xdotool key --clearmodifiers Return
     wait "$watcher" || echo "note: $program, $file: the probe saw no text or no open" >&2
+    if [ "$program" != mousepad ]; then
+        # Then the whole text encoded through the encoder dialog: password 7, its button pressed by
+        # Enter once it has the focus.
+        xdotool key --clearmodifiers alt+c
+        wait_other_active "$main" >/dev/null
+        xdotool type --delay 10 7
+        xdotool key --clearmodifiers Tab
+        rm -f "$E2E_TMP/ready" "$E2E_TMP/go"
+        "$probe" "$main" "$APP_PID" 20 "$y" 200 40 "$E2E_TMP/ready" "$E2E_TMP/go" >"${result%.json}-encode.json" &
+        watcher=$!
+        wait_until 10 "the probe to start" test -e "$E2E_TMP/ready"
+        touch "$E2E_TMP/go"
+        xdotool key --clearmodifiers Return
+        wait "$watcher" || echo "note: $program, $file: the probe saw no encode" >&2
+    fi
     kill "$APP_PID" 2>/dev/null || true
     wait "$APP_PID" 2>/dev/null || true
 }
@@ -117,6 +136,7 @@ for mib in "${sizes[@]}"; do
         for program in "${programs[@]}"; do
             measure "$program" "$out/lines-$mib.txt" "$out/$program-$mib-$run.json"
             echo "$program $mib MiB run $run: $(cat "$out/$program-$mib-$run.json")"
+            [ "$program" = mousepad ] || echo "$program $mib MiB run $run, encode: $(cat "$out/$program-$mib-$run-encode.json")"
         done
     done
 done
@@ -125,10 +145,10 @@ echo "== load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 python3 - "$out" "$runs" "${programs[*]}" "${sizes[@]}" <<'PY'
 import json, os, statistics, sys
 out, runs, programs, sizes = sys.argv[1], int(sys.argv[2]), sys.argv[3].split(), sys.argv[4:]
-def med(program, mib, key):
+def med(program, mib, key, phase=""):
     values = []
     for run in range(1, runs + 1):
-        path = os.path.join(out, f"{program}-{mib}-{run}.json")
+        path = os.path.join(out, f"{program}-{mib}-{run}{phase}.json")
         try:
             values.append(json.load(open(path))[key])
         except (OSError, ValueError, KeyError):
@@ -146,4 +166,11 @@ for mib in sizes:
         a, m = med("ardivo", mib, key) * scale, med("mousepad", mib, key) * scale
         b = f" {med('before', mib, key) * scale:.0f} {unit} |" if before else ""
         print(f"| {mib} | {name} |{b} {a:.0f} {unit} | {m:.0f} {unit} | {a / m if m else float('nan'):.2f}x |")
+    # The encode that follows each open, in Ardivo only.
+    for key, name, scale, unit in (("longest_unanswered_ms", "encode: longest unanswered ping", 1, "ms"),
+                                   ("done_ms", "encode: work done", 1, "ms"),
+                                   ("peak_rss_bytes", "encode: peak RSS", 1 / 2**20, "MiB")):
+        a = med("ardivo", mib, key, "-encode") * scale
+        b = f" {med('before', mib, key, '-encode') * scale:.0f} {unit} |" if before else ""
+        print(f"| {mib} | {name} |{b} {a:.0f} {unit} | | |")
 PY

@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPlainTextDocumentLayout>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -149,7 +150,7 @@ private:
 // A whole-text change under way: the new text goes into a fresh document a part at a time, while
 // the document it replaces waits aside until it is complete, or comes back on Cancel.
 struct Memo::Work {
-    Work(std::string text, QObject* owner) : bytes(std::move(text)), choice(bytes), next(new QTimer(owner)) {}
+    explicit Work(QObject* owner) : next(new QTimer(owner)) {}
     // The work may end inside the timer's own signal: the timer goes once that has returned.
     ~Work() {
         next->stop();
@@ -158,6 +159,8 @@ struct Memo::Work {
     Work(const Work&) = delete;
     Work& operator=(const Work&) = delete;
 
+    // Where the bytes still come a part at a time.
+    std::unique_ptr<Source> source;
     std::string bytes;
     Step step = Step::Record;
     // For a new text, the text it replaces.
@@ -167,10 +170,16 @@ struct Memo::Work {
     LineBreak oldDefault = LineBreak::CrLf;
     std::optional<std::size_t> oldMost;
     bool wasReadOnly = false;
+    int oldAnchor = 0;
+    int oldPosition = 0;
+    int oldScroll = 0;
 
-    shown_text::ViewChoice choice;
+    // Once the bytes are in and the documents swapped.
+    std::optional<shown_text::ViewChoice> choice;
     std::optional<shown_text::ShownParts> parts;
     bool defaultChosen = false;
+    // Whether the editor's cursor went back to the start after the first part.
+    bool atStart = false;
     // The break that ends the line before the next part's first.
     LineBreak previous = LineBreak::CrLf;
     QTextBlockFormat plain;
@@ -190,6 +199,30 @@ constexpr int kSliceMs = 20;
 // How much of the text the view's choice reads at a time, and how much a part shows (a part of
 // ordinary lines takes Qt a few milliseconds to take in).
 constexpr std::size_t kChoiceStep = std::size_t{4} << 20;
+// How much a source reads at a time (a file, from the page cache, in a few milliseconds).
+constexpr std::size_t kReadStep = std::size_t{4} << 20;
+
+// The text a map gives for each part of another in turn (Memo::Transform).
+class Mapped : public Memo::Source {
+public:
+    Mapped(std::string_view from, std::function<std::string(std::string_view)> map)
+        : from_(from), map_(std::move(map)) {
+        out_.reserve(from.size());
+    }
+    bool Step(std::size_t size) override {
+        const std::string_view part = from_.substr(at_, size);
+        out_ += map_(part);
+        at_ += part.size();
+        return at_ == from_.size();
+    }
+    std::string Take() override { return std::move(out_); }
+
+private:
+    std::string_view from_;
+    std::function<std::string(std::string_view)> map_;
+    std::size_t at_ = 0;
+    std::string out_;
+};
 constexpr std::size_t kPartBytes = std::size_t{64} << 10;
 
 } // namespace
@@ -239,7 +272,7 @@ void Memo::Follow(QTextDocument* doc) {
 
 std::string Memo::Text() const {
     test_hooks::NoteTextWork(test_hooks::TextWork::Read);
-    return work_ ? work_->bytes : HeldBytes();
+    return work_ && work_->old ? work_->bytes : HeldBytes();
 }
 
 std::string Memo::Held() const {
@@ -377,31 +410,93 @@ bool Memo::Replace(std::string bytes, Step step, const QString& doing) {
         }
     }
     known_.reset();
-    ReleaseHandedOut();
-    test_hooks::NoteTextWork(test_hooks::TextWork::Replaced);
-    work_ = std::make_unique<Work>(std::move(bytes), this);
+    Begin(doing);
+    work_->bytes = std::move(bytes);
+    work_->before = std::move(before);
+    work_->step = step;
+    Swap();
+    // The first lines show with the next paint.
+    Continue(kSliceMs);
+    return true;
+}
+
+void Memo::TakeFrom(std::unique_ptr<Source> source, const QString& doing) {
+    if (work_)
+        Finish();
+    // The first part as any other change: a short text is all in at once, with no busy time.
+    if (source->Step(kReadStep)) {
+        Replace(source->Take(), Step::Record, doing);
+        return;
+    }
+    Begin(doing);
+    work_->source = std::move(source);
+    Continue(kSliceMs);
+}
+
+void Memo::Transform(std::function<std::string(std::string_view)> map, const QString& doing) {
+    if (work_)
+        Finish();
+    test_hooks::NoteTextWork(test_hooks::TextWork::Read);
+    // Mapped from the bytes held, which stay as they are until the change is in: the editor is
+    // read-only meanwhile.
+    if (!known_)
+        known_ = Held();
+    TakeFrom(std::make_unique<Mapped>(*known_, std::move(map)), doing);
+}
+
+void Memo::Begin(const QString& doing) {
+    work_ = std::make_unique<Work>(this);
     Work& w = *work_;
-    w.step = step;
-    w.before = std::move(before);
-    w.old = document();
-    w.oldView = view_;
-    w.oldDefault = defaultBreak_;
-    w.oldMost = mostBytes_;
     w.wasReadOnly = isReadOnly();
-    QTextDocument* doc = FreshDocument();
-    // Filling it is not an edit the user could undo.
-    doc->setUndoRedoEnabled(false);
-    w.plain = doc->firstBlock().blockFormat();
-    Show(doc);
     setReadOnly(true);
     w.progress = new WorkProgress(window(), doing.isEmpty() ? QStringLiteral("Mostrando o texto…") : doing);
     connect(w.progress, &WorkProgress::cancelled, this, &Memo::Cancel, Qt::QueuedConnection);
     connect(w.next, &QTimer::timeout, this, [this] { Continue(kSliceMs); });
     w.next->start(0);
     emit busyChanged(true);
-    // The first lines show with the next paint.
-    Continue(kSliceMs);
-    return true;
+}
+
+void Memo::Swap() {
+    Work& w = *work_;
+    ReleaseHandedOut();
+    test_hooks::NoteTextWork(test_hooks::TextWork::Replaced);
+    w.old = document();
+    w.oldView = view_;
+    w.oldDefault = defaultBreak_;
+    w.oldMost = mostBytes_;
+    w.oldAnchor = textCursor().anchor();
+    w.oldPosition = textCursor().position();
+    w.oldScroll = verticalScrollBar()->value();
+    QTextDocument* doc = FreshDocument();
+    // Filling it is not an edit the user could undo.
+    doc->setUndoRedoEnabled(false);
+    w.plain = doc->firstBlock().blockFormat();
+    Show(doc);
+}
+
+void Memo::Read(std::string bytes) {
+    if (bytes.size() < largeFrom_) {
+        Stop();
+        Replace(std::move(bytes), Step::Record, {});
+        return;
+    }
+    std::string before = known_ ? std::move(*known_) : Held();
+    known_.reset();
+    if (before == bytes) {
+        known_ = std::move(before);
+        Stop();
+        return;
+    }
+    work_->bytes = std::move(bytes);
+    work_->before = std::move(before);
+    Swap();
+}
+
+void Memo::Stop() {
+    const std::unique_ptr<Work> w = std::move(work_);
+    setReadOnly(w->wasReadOnly);
+    delete w->progress;
+    emit busyChanged(false);
 }
 
 void Memo::Continue(int budgetMs) {
@@ -412,10 +507,35 @@ void Memo::Continue(int budgetMs) {
     int parts = 0;
     do {
         Work& w = *work_;
-        if (!w.parts) {
-            if (!w.choice.Step(kChoiceStep))
+        if (w.source) {
+            bool in = false;
+            try {
+                in = w.source->Step(kReadStep);
+            } catch (const std::exception& e) {
+                // Nothing of it reached the document: the text stays as it was.
+                const QString error = QString::fromUtf8(e.what());
+                Stop();
+                boxes::ShowError(error);
+                return;
+            }
+            if (!in) {
+                if (budgetMs >= 0 && ++parts == partsPerTurn_)
+                    break;
                 continue;
-            view_ = w.choice.Chosen();
+            }
+            std::string bytes = w.source->Take();
+            w.source.reset();
+            Read(std::move(bytes));
+            if (!work_)
+                return;
+            continue;
+        }
+        if (!w.choice)
+            w.choice.emplace(w.bytes);
+        if (!w.parts) {
+            if (!w.choice->Step(kChoiceStep))
+                continue;
+            view_ = w.choice->Chosen();
             w.parts.emplace(view_, w.bytes, pieceBound_);
         }
         if (w.parts->Done()) {
@@ -438,6 +558,13 @@ void Memo::Continue(int budgetMs) {
         cursor.movePosition(QTextCursor::End);
         QTextBlock block = cursor.block();
         cursor.insertText(ToQString(w.text));
+        if (!w.atStart) {
+            // The editor's cursor stood where the first part went in, and moved past it; the text
+            // starts with the cursor at its start, as any whole-text change leaves it. Parts after it
+            // go in beyond the cursor.
+            setTextCursor(QTextCursor(doc));
+            w.atStart = true;
+        }
         for (const LineBreak after : w.breaks) {
             if (w.previous != defaultBreak_ || after != defaultBreak_)
                 QTextCursor(block).setBlockFormat(WithBreaks(w.plain, w.previous, after));
@@ -449,7 +576,9 @@ void Memo::Continue(int budgetMs) {
     } while (budgetMs < 0 || clock.elapsed() < budgetMs);
     if (const Work& w = *work_; w.progress) {
         const std::size_t total = w.bytes.size() + (w.bytes.size() >> 3); // the view's choice reads an eighth
-        const std::size_t done = w.parts ? w.bytes.size() / 8 + w.parts->Shown() : w.choice.Checked() / 8;
+        const std::size_t done = w.parts    ? w.bytes.size() / 8 + w.parts->Shown()
+                                 : w.choice ? w.choice->Checked() / 8
+                                            : 0;
         w.progress->SetProgress(static_cast<int>(done >> 10), static_cast<int>(total >> 10));
     }
 }
@@ -481,9 +610,19 @@ void Memo::Finish() {
 void Memo::Cancel() {
     if (!work_)
         return;
+    if (work_->old == nullptr) {
+        // Still reading: the text was never touched.
+        Stop();
+        return;
+    }
     const std::unique_ptr<Work> w = std::move(work_);
     QTextDocument* partial = document();
     Show(w->old);
+    QTextCursor cursor(w->old);
+    cursor.setPosition(w->oldAnchor);
+    cursor.setPosition(w->oldPosition, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    verticalScrollBar()->setValue(w->oldScroll);
     view_ = w->oldView;
     defaultBreak_ = w->oldDefault;
     mostBytes_ = w->oldMost;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +49,22 @@ public:
     // The same, taking the bytes over. A large text makes the editor busy until it is all in;
     // doing names the work in the progress window ("Abrindo…").
     bool Take(std::string bytes, const QString& doing = {});
+    // Bytes that come a part at a time, such as a file's. Step reads about size more bytes and gives
+    // true once all are in; Take then gives them. Either may throw an exception whose what() is the
+    // error to show.
+    class Source {
+    public:
+        virtual ~Source() = default;
+        virtual bool Step(std::size_t size) = 0;
+        virtual std::string Take() = 0;
+    };
+    // Takes the bytes source gives as the text, as Take does. Where they do not all come in the first
+    // part, the editor is busy from then on, and a later error ends the change with an error box
+    // (one in the first part is thrown here).
+    void TakeFrom(std::unique_ptr<Source> source, const QString& doing);
+    // Makes the text what map gives for each part of it in turn (a map of every byte on its own, such
+    // as a shift), as TakeFrom does.
+    void Transform(std::function<std::string(std::string_view)> map, const QString& doing);
     // Empties the text, as one undo step. A change under way is finished first.
     void Clear();
     shown_text::View View() const { return view_; }
@@ -144,9 +161,17 @@ private:
     QTextDocument* FreshDocument();
     // Makes doc the editor's document, following its changes; the one it replaces stays as it is.
     void Show(QTextDocument* doc);
+    // Makes the editor busy with a whole-text change.
+    void Begin(const QString& doing);
+    // Puts the new text's document in place of the one shown, which waits aside.
+    void Swap();
     // Shows parts of the text under way, for about budgetMs (all of it with a negative budget).
     void Continue(int budgetMs);
+    // The bytes are all in: a change, or nothing where they are the text already.
+    void Read(std::string bytes);
     void Complete();
+    // Ends a change that never reached the document.
+    void Stop();
     // Destroys a document the editor no longer shows, in a thread of its own: a large one takes long.
     void Dispose(QTextDocument* doc);
     // Undo or redo of a whole-text change, where the editor's own undo has nothing left to do.

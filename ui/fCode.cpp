@@ -164,18 +164,18 @@ QWidget* TfCodificador::PrimeiroNaOrdem() const {
 }
 
 void TfCodificador::btnCodificarClick() {
-    Aplicar(*txtCodificar, &CodificarNoLugar);
+    Aplicar(*txtCodificar);
 }
 
 void TfCodificador::btnDecodificarClick() {
-    Aplicar(*txtDecodificar, &DecodificarNoLugar);
+    Aplicar(*txtDecodificar);
 }
 
 void TfCodificador::btnCancelarClick() {
     close();
 }
 
-void TfCodificador::Aplicar(const QLineEdit& senha, Transformacao transformacao) {
+void TfCodificador::Aplicar(const QLineEdit& senha) {
     // A character outside Latin-1 becomes '?', which the numeric check refuses like any letter.
     const QByteArray bytes = senha.text().toLatin1();
     const std::string_view texto(bytes.constData(), static_cast<std::size_t>(bytes.size()));
@@ -191,12 +191,14 @@ void TfCodificador::Aplicar(const QLineEdit& senha, Transformacao transformacao)
     }
     const bool grande = editor_->document()->characterCount() >= kTextoGrande;
     const WaitCursor espera(grande);
-    // Shifted where it was read, and handed over: the editor keeps the text it replaces as the undo
-    // step without reading it again.
-    std::string documento = editor_->Text();
-    transformacao(documento, n);
-    editor_->Take(std::move(documento), transformacao == &CodificarNoLugar ? QStringLiteral("Codificando…")
-                                                                           : QStringLiteral("Decodificando…"));
+    // Shifted a part at a time: a large text goes on while the window answers, and the editor keeps
+    // the text it replaces as the undo step without reading it again.
+    const bool codificar = &senha == txtCodificar;
+    editor_->Transform(
+        [codificar, n](std::string_view parte) {
+            return codificar ? CodificarTexto(parte, n) : DecodificarTexto(parte, n);
+        },
+        codificar ? QStringLiteral("Codificando…") : QStringLiteral("Decodificando…"));
     // A text taken at once is laid out and painted once the event loop runs, which takes long too.
     if (grande && !editor_->Busy())
         WaitUntilPainted::Start(editor_);

@@ -24,6 +24,7 @@
 #include "text_files.h"
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -48,6 +49,17 @@ QIcon ProgramIcon() {
         icon.addFile(sizes.filePath(file));
     return icon;
 }
+
+// A file read a part at a time.
+class Leitura : public Memo::Source {
+public:
+    explicit Leitura(const std::string& nomeLocal) : arquivo_(nomeLocal) {}
+    bool Step(std::size_t size) override { return arquivo_.Step(size); }
+    std::string Take() override { return arquivo_.Take(); }
+
+private:
+    text_files::FileReader arquivo_;
+};
 
 std::string LocalName(const QString& fileName) {
     return QFile::encodeName(fileName).toStdString();
@@ -183,12 +195,13 @@ void TfrmArdivo::Panel3Click() {
 void TfrmArdivo::AbrirArquivo(const std::string& nomeLocal) {
     if (Ocupado())
         return;
-    // Reading a large file holds up the window too; the editor then takes the text a part at a time.
+    // The file's first part is read at once, under the wait cursor; a large one goes on a part at a
+    // time while the window answers.
     std::error_code erro;
     const std::uintmax_t tamanho = std::filesystem::file_size(nomeLocal, erro);
     const WaitCursor espera(!erro && tamanho > kArquivoGrande);
     test_hooks::NoteTextWork(test_hooks::TextWork::Read);
-    txtTexto->Take(text_files::LoadFile(nomeLocal), QStringLiteral("Abrindo…"));
+    txtTexto->TakeFrom(std::make_unique<Leitura>(nomeLocal), QStringLiteral("Abrindo…"));
 }
 
 void TfrmArdivo::Panel5Click() {

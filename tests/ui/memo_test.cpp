@@ -23,6 +23,8 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -1670,6 +1672,73 @@ private slots:
         QTest::keySequence(memo_, QKeySequence::Undo);
         WaitUntilIn();
         QCOMPARE(Text(), two);
+    }
+
+    // Bytes that come a part at a time: the editor is busy from the second part on and keeps its text
+    // until all are in; an error part way, or Cancel, leaves the text as it was.
+    void source_readInParts_data() {
+        QTest::addColumn<int>("parts");
+        QTest::addColumn<int>("failAt"); // -1: never
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("one part, in at once") << 1 << -1 << false;
+        QTest::newRow("many parts") << 5 << -1 << false;
+        QTest::newRow("error in the first part") << 5 << 0 << false;
+        QTest::newRow("error part way") << 5 << 3 << false;
+        QTest::newRow("cancelled while reading") << 5 << -1 << true;
+    }
+    void source_readInParts() {
+        QFETCH(int, parts);
+        QFETCH(int, failAt);
+        QFETCH(bool, cancel);
+        class Parts : public Memo::Source {
+        public:
+            Parts(int parts, int failAt) : left_(parts), failAt_(failAt) {}
+            bool Step(std::size_t) override {
+                if (step_++ == failAt_)
+                    throw std::runtime_error("Cannot open file x.txt");
+                bytes_ += "linha " + std::to_string(step_) + "\r\n";
+                return --left_ == 0;
+            }
+            std::string Take() override { return std::move(bytes_); }
+
+        private:
+            int left_;
+            int failAt_;
+            int step_ = 0;
+            std::string bytes_;
+        };
+        // Short texts, in at once once read; one part read a turn.
+        memo_->SetParts(1000, 4, 1);
+        SetText("antes\n");
+        test_hooks::AnswerNextBox();
+        bool thrown = false;
+        try {
+            memo_->TakeFrom(std::make_unique<Parts>(parts, failAt), QStringLiteral("Abrindo…"));
+        } catch (const std::runtime_error&) {
+            thrown = true;
+        }
+        QCOMPARE(thrown, failAt == 0);
+        QCOMPARE(memo_->Busy(), parts > 1 && failAt != 0);
+        // Until the bytes are all in, the text is the one before.
+        if (memo_->Busy())
+            QCOMPARE(Text(), QByteArray("antes\n"));
+        if (cancel)
+            memo_->Cancel();
+        WaitUntilIn();
+        const bool taken = failAt < 0 && !cancel;
+        QByteArray expected("antes\n");
+        if (taken) {
+            expected.clear();
+            for (int i = 1; i <= parts; ++i)
+                expected += "linha " + QByteArray::number(i) + "\r\n";
+        }
+        QCOMPARE(Text(), expected);
+        QVERIFY(!memo_->isReadOnly());
+        // The error part way shows its box; the one in the first part is thrown to the caller.
+        QCOMPARE(test_hooks::Boxes().size(), std::size_t{failAt > 0 ? 1u : 0u});
+        if (failAt > 0)
+            QVERIFY(test_hooks::Boxes().front().text.startsWith(QStringLiteral("Cannot open file x.txt")));
+        CheckShownIsWhatTheBytesShow();
     }
 
     // The editor may go while a large text goes in: nothing is left behind (the sanitizers' build
