@@ -503,7 +503,6 @@ void Memo::Continue(int budgetMs) {
     QElapsedTimer clock;
     clock.start();
     const QScopedValueRollback whole(replacing_, true);
-    QTextDocument* doc = document();
     int parts = 0;
     do {
         Work& w = *work_;
@@ -554,6 +553,8 @@ void Memo::Continue(int budgetMs) {
             w.previous = defaultBreak_;
             w.defaultChosen = true;
         }
+        // The document shown now: reading the last bytes swaps it in part way through a slice.
+        QTextDocument* doc = document();
         QTextCursor cursor(doc);
         cursor.movePosition(QTextCursor::End);
         QTextBlock block = cursor.block();
@@ -600,6 +601,10 @@ void Memo::Complete() {
     setReadOnly(w->wasReadOnly);
     delete w->progress;
     emit busyChanged(false);
+}
+
+bool Memo::Settled() const {
+    return !work_ && std::ranges::all_of(disposing_, [](const QThread* thread) { return thread->isFinished(); });
 }
 
 void Memo::Finish() {

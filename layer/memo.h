@@ -71,6 +71,9 @@ public:
 
     // While a large text goes in: the editor is read-only, and Text() gives the text being taken.
     bool Busy() const { return work_ != nullptr; }
+    // Not busy, and no document it let go is still being destroyed: nothing of a whole-text change
+    // is left to run (for measures of an idle program).
+    bool Settled() const;
     // Puts the rest of the text under way in at once.
     void Finish();
     // Stops the change under way and puts back the text, its view and its undo steps as they were.

@@ -1680,16 +1680,19 @@ private slots:
         QTest::addColumn<int>("parts");
         QTest::addColumn<int>("failAt"); // -1: never
         QTest::addColumn<bool>("cancel");
-        QTest::newRow("one part, in at once") << 1 << -1 << false;
-        QTest::newRow("many parts") << 5 << -1 << false;
-        QTest::newRow("error in the first part") << 5 << 0 << false;
-        QTest::newRow("error part way") << 5 << 3 << false;
-        QTest::newRow("cancelled while reading") << 5 << -1 << true;
+        QTest::addColumn<bool>("large"); // once read, the text goes in a part at a time too
+        QTest::newRow("one part, in at once") << 1 << -1 << false << false;
+        QTest::newRow("many parts") << 5 << -1 << false << false;
+        QTest::newRow("many parts, then shown in parts") << 5 << -1 << false << true;
+        QTest::newRow("error in the first part") << 5 << 0 << false << false;
+        QTest::newRow("error part way") << 5 << 3 << false << false;
+        QTest::newRow("cancelled while reading") << 5 << -1 << true << false;
     }
     void source_readInParts() {
         QFETCH(int, parts);
         QFETCH(int, failAt);
         QFETCH(bool, cancel);
+        QFETCH(bool, large);
         class Parts : public Memo::Source {
         public:
             Parts(int parts, int failAt) : left_(parts), failAt_(failAt) {}
@@ -1707,8 +1710,9 @@ private slots:
             int step_ = 0;
             std::string bytes_;
         };
-        // Short texts, in at once once read; one part read a turn.
-        memo_->SetParts(1000, 4, 1);
+        // One part read a turn; a short text is in at once once read, a large one goes in parts of 4
+        // bytes, the first of them in the turn that reads the last part.
+        memo_->SetParts(large ? 20 : 1000, 4, large ? 0 : 1);
         SetText("antes\n");
         test_hooks::AnswerNextBox();
         bool thrown = false;
@@ -1718,7 +1722,9 @@ private slots:
             thrown = true;
         }
         QCOMPARE(thrown, failAt == 0);
-        QCOMPARE(memo_->Busy(), parts > 1 && failAt != 0);
+        // A large one may be all in within the turn that read it.
+        if (!large)
+            QCOMPARE(memo_->Busy(), parts > 1 && failAt != 0);
         // Until the bytes are all in, the text is the one before.
         if (memo_->Busy())
             QCOMPARE(Text(), QByteArray("antes\n"));
@@ -1734,6 +1740,11 @@ private slots:
         }
         QCOMPARE(Text(), expected);
         QVERIFY(!memo_->isReadOnly());
+        QCOMPARE(memo_->textCursor().position(), 0);
+        // The document itself, not the bytes the editor was handed: an edit forgets those.
+        QTest::keyClick(memo_, 'z');
+        QTest::keyClick(memo_, Qt::Key_Backspace);
+        QCOMPARE(Text(), expected);
         // The error part way shows its box; the one in the first part is thrown to the caller.
         QCOMPARE(test_hooks::Boxes().size(), std::size_t{failAt > 0 ? 1u : 0u});
         if (failAt > 0)
