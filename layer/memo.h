@@ -40,7 +40,7 @@ public:
     explicit Memo(QWidget* parent = nullptr);
     ~Memo() override;
 
-    // The whole text, exactly as held; while busy, the text being taken.
+    // The whole text, exactly as held; while busy, once the bytes under way are all in, those.
     std::string Text() const;
     // Makes the text exactly bytes, in the view the bytes call for, as one undo step. Returns false,
     // and touches nothing (no undo step, no cursor move), when bytes already equal the text. A
