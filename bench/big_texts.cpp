@@ -33,6 +33,10 @@ std::string Folder::Write(const std::string& name, const std::string& bytes) con
 }
 
 void Paint() {
+    // A large text goes in a part at a time, and the text it replaced is destroyed in a thread: the
+    // measure ends once all of that has.
+    while (!frmArdivo->txtTexto->Settled())
+        QApplication::processEvents();
     frmArdivo->txtTexto->viewport()->repaint();
     QApplication::processEvents();
 }

@@ -1,12 +1,12 @@
 #include "shown_text.h"
 
 #include "ansi_text.h"
+#include "fresh_memory.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <sys/mman.h>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -22,16 +22,7 @@ constexpr char32_t kReplacement = 0xFFFD;
 // The characters above the controls that get a placeholder, at kReservedFirst + 0x100 + index.
 constexpr std::array<char32_t, 7> kQtSpecial = {0x2028, 0x2029, 0xFDD0, 0xFDD1, 0xFFFC, 0xFEFF, 0x00AD};
 
-// A large fresh buffer costs one page fault per 4 KiB written, which on a virtual machine can take
-// longer than writing the text; ask for huge pages before the first write.
-void FewerPageFaults(char* buf, std::size_t size) {
-    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-    if (size < 4 * kHuge)
-        return;
-    const auto from = (reinterpret_cast<std::uintptr_t>(buf) + kHuge - 1) & ~(kHuge - 1);
-    const auto to = (reinterpret_cast<std::uintptr_t>(buf) + size) & ~(kHuge - 1);
-    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
+using fresh_memory::FewerPageFaults;
 
 // The code point the sequence at p starts, and its length. The bytes were validated before.
 char32_t Decode(const unsigned char* p, std::size_t& length) {
@@ -300,7 +291,11 @@ std::size_t SplitRoom(std::size_t size, std::size_t bound) {
     return size / shortest + 1;
 }
 
-std::size_t SplitLongLines(char16_t* text, std::size_t size, std::vector<LineBreak>& breaks, std::size_t bound) {
+// Splits every line of text longer than bound into pieces. With lastGoesOn the last line goes on past
+// text: its unsplit end, shorter than bound, may still be split once more text follows, and tail
+// gets its length (it ends the result). Returns the size of the result.
+std::size_t SplitLongLines(char16_t* text, std::size_t size, std::vector<LineBreak>& breaks, std::size_t bound,
+                           bool lastGoesOn, std::size_t& tail) {
     bound = std::max<std::size_t>(bound, 2); // a piece of one unit could not hold a surrogate pair
     const std::u16string_view all(text, size);
     std::vector<std::size_t> splits;
@@ -313,8 +308,10 @@ std::size_t SplitLongLines(char16_t* text, std::size_t size, std::vector<LineBre
             splits.push_back(start);
             merged.push_back(LineBreak::Soft);
         }
-        if (stop == size)
+        if (stop == size) {
+            tail = lastGoesOn ? stop - start : 0;
             break;
+        }
         merged.push_back(k < breaks.size() ? breaks[k] : LineBreak::CrLf);
         ++k;
         start = stop + 1;
@@ -371,7 +368,8 @@ std::size_t ShowInto(View view, std::string_view bytes, std::size_t bound, char1
                      std::vector<LineBreak>& breaks) {
     FewerPageFaults(reinterpret_cast<char*>(out), UnsplitRoom(view, bytes.size()) * sizeof(char16_t));
     const std::size_t size = view == View::Utf8 ? ShowUtf8(bytes, out, breaks) : ansi::ToDisplay(bytes, out, breaks);
-    return SplitLongLines(out, size, breaks, bound);
+    std::size_t tail = 0;
+    return SplitLongLines(out, size, breaks, bound, false, tail);
 }
 
 Shown Show(View view, std::string_view bytes, std::size_t bound) {
@@ -384,6 +382,64 @@ Shown Show(View view, std::string_view bytes, std::size_t bound) {
 
 Shown Show(std::string_view bytes, std::size_t bound) {
     return Show(ChooseView(bytes), bytes, bound);
+}
+
+bool ViewChoice::Step(std::size_t size) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data());
+    const std::size_t n = bytes_.size();
+    std::size_t end = std::min(n, at_ + std::max<std::size_t>(size, 1));
+    // Up to the next byte that starts a character: strict UTF-8 holds whole characters on either side.
+    while (end < n && (p[end] & 0xC0) == 0x80)
+        ++end;
+    if (!Valid(bytes_.substr(at_, end - at_), true)) {
+        view_ = View::Windows1252;
+        at_ = n;
+        return true;
+    }
+    at_ = end;
+    return at_ == n;
+}
+
+void ShownParts::Next(std::size_t size, std::u16string& text, std::vector<LineBreak>& breaks) {
+    text.clear();
+    breaks.clear();
+    const char* p = bytes_.data();
+    const std::size_t n = bytes_.size();
+    if (at_ == n)
+        return;
+    std::size_t end = std::min(n, at_ + std::max<std::size_t>(size, 1));
+    if (end < n) {
+        // Back to the end of the last line break within, CR LF whole.
+        std::size_t k = end;
+        while (k > at_ && p[k - 1] != '\n' && p[k - 1] != '\r')
+            --k;
+        if (k > at_) {
+            end = k + (p[k - 1] == '\r' && k < n && p[k] == '\n' ? 1 : 0);
+        } else if (view_ == View::Utf8) {
+            // A line that runs on: at the start of a character (one UTF-16 unit or a pair, never
+            // half of one), at least one character on.
+            while (end > at_ && (static_cast<unsigned char>(p[end]) & 0xC0) == 0x80)
+                --end;
+            if (end == at_)
+                do
+                    ++end;
+                while (end < n && (static_cast<unsigned char>(p[end]) & 0xC0) == 0x80);
+        }
+    }
+    const std::string_view part = bytes_.substr(at_, end - at_);
+    const std::size_t unsplit = carry_.size() + UnsplitRoom(view_, part.size());
+    const bool goesOn = end < n;
+    std::size_t tail = 0;
+    text.resize_and_overwrite(unsplit + SplitRoom(unsplit, bound_), [&](char16_t* out, std::size_t) {
+        std::copy(carry_.begin(), carry_.end(), out);
+        char16_t* w = out + carry_.size();
+        const std::size_t shown =
+            carry_.size() + (view_ == View::Utf8 ? ShowUtf8(part, w, breaks) : ansi::ToDisplay(part, w, breaks));
+        return SplitLongLines(out, shown, breaks, bound_, goesOn, tail);
+    });
+    carry_.assign(text, text.size() - tail, tail);
+    text.resize(text.size() - tail);
+    at_ = end;
 }
 
 std::size_t PieceEnd(std::u16string_view text, std::size_t start, std::size_t bound) {

@@ -2,6 +2,7 @@
 
 #include "line_break.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -74,6 +75,49 @@ std::size_t ShowInto(View view, std::string_view bytes, std::size_t bound, char1
                      std::vector<LineBreak>& breaks);
 Shown Show(std::string_view bytes, std::size_t bound = kPieceBound);
 Shown Show(View view, std::string_view bytes, std::size_t bound = kPieceBound);
+
+// ---- A large text a part at a time ----
+
+// ChooseView a part at a time, for a caller that lets other work run between the parts: each part
+// ends before a byte that starts a character, so the parts together give the whole text's view.
+class ViewChoice {
+public:
+    explicit ViewChoice(std::string_view bytes) : bytes_(bytes) {}
+    // Checks about size more bytes; true once the view is known.
+    bool Step(std::size_t size);
+    View Chosen() const { return view_; }
+    std::size_t Checked() const { return at_; }
+
+private:
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+    View view_ = View::Utf8;
+};
+
+// Show a part at a time, so that nothing as large as the whole shown text has to exist at once.
+// Every part but the last ends with a break: the last whole line break before the size asked for,
+// or, in a line that runs on past it, a soft break where Show puts one. So the parts one after
+// another are exactly Show(view, bytes, bound): the same text and the same breaks. The bytes must
+// outlive this, and for the UTF-8 view be such that ChooseView gives UTF-8.
+class ShownParts {
+public:
+    ShownParts(View view, std::string_view bytes, std::size_t bound = kPieceBound)
+        : view_(view), bytes_(bytes), bound_(std::max<std::size_t>(bound, 2)) {}
+    bool Done() const { return at_ == bytes_.size(); }
+    // The bytes shown so far.
+    std::size_t Shown() const { return at_; }
+    // Makes text and breaks the next part, from about size more bytes (at least one character). A
+    // part may hold no text when a long line's next piece needs more bytes than size.
+    void Next(std::size_t size, std::u16string& text, std::vector<LineBreak>& breaks);
+
+private:
+    View view_;
+    std::string_view bytes_;
+    std::size_t bound_;
+    std::size_t at_ = 0;
+    // The start of a piece shown and not yet given out: its line goes on in the bytes not yet shown.
+    std::u16string carry_;
+};
 
 // The bytes of a shown text: '\n' or U+2029 (Qt's paragraph separator) is the next break in
 // breaks (CR LF once they run out); in the UTF-8 view a placeholder is its character's bytes and

@@ -1,5 +1,7 @@
 #include "text_files.h"
 
+#include "fresh_memory.h"
+
 #include <acl/libacl.h>
 #include <attr/libattr.h>
 
@@ -41,6 +43,11 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     void Reset(int fd) {
         Close();
         fd_ = fd;
@@ -236,7 +243,7 @@ private:
 
 } // namespace
 
-std::string LoadFile(const std::string& fileName) {
+FileReader::FileReader(const std::string& fileName) : name_(fileName) {
     // O_NONBLOCK so that a FIFO cannot hang the open; its type is refused right after, and the reads
     // block again.
     Fd fd(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
@@ -247,37 +254,66 @@ std::string LoadFile(const std::string& fileName) {
         CannotOpen(fileName);
     if (static_cast<std::size_t>(st.st_size) > kMemoCapacity)
         TooLarge();
-
     // One piece, sized from fstat; a file that grows meanwhile is read on, up to the limit.
-    std::string bytes;
-    std::size_t have = 0;
-    std::size_t want = static_cast<std::size_t>(st.st_size) + 1;
+    want_ = static_cast<std::size_t>(st.st_size) + 1;
+    bytes_.reserve(want_);
+    fresh_memory::FewerPageFaults(bytes_.data(), bytes_.capacity());
+    fd_ = fd.release();
+}
+
+FileReader::~FileReader() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool FileReader::Step(std::size_t size) {
+    if (done_)
+        return true;
+    std::size_t have = bytes_.size();
+    const std::size_t target = std::min(want_, have + std::max<std::size_t>(size, 1));
     bool failed = false;
-    for (;;) {
-        // Up to want, not the count handed to the lambda: GCC 12's library may hand a larger one.
-        bytes.resize_and_overwrite(want, [&](char* buf, std::size_t) {
-            while (have < want) {
-                const ssize_t got = ::read(fd.get(), buf + have, want - have);
-                if (got < 0 && errno == EINTR)
-                    continue;
-                // Only the end of the file ends the read: a file that shrank meanwhile is taken as it is
-                // now, but a read error would hand over part of the file as if it were all of it.
-                failed = got < 0;
-                if (got <= 0)
-                    break;
-                have += static_cast<std::size_t>(got);
+    bool ended = false;
+    // Up to target, not the count handed to the lambda: GCC 12's library may hand a larger one. The
+    // room was reserved, so the bytes read before stay where they are.
+    bytes_.resize_and_overwrite(target, [&](char* buf, std::size_t) {
+        while (have < target) {
+            const ssize_t got = ::read(fd_, buf + have, target - have);
+            if (got < 0 && errno == EINTR)
+                continue;
+            // Only the end of the file ends the read: a file that shrank meanwhile is taken as it is
+            // now, but a read error would hand over part of the file as if it were all of it.
+            failed = got < 0;
+            if (got <= 0) {
+                ended = true;
+                break;
             }
-            return have;
-        });
-        if (failed)
-            CannotOpen(fileName);
-        if (have < want)
-            break;
+            have += static_cast<std::size_t>(got);
+        }
+        return have;
+    });
+    if (failed)
+        CannotOpen(name_);
+    if (ended) {
+        done_ = true;
+        ::close(fd_);
+        fd_ = -1;
+        return true;
+    }
+    if (have == want_) {
+        // The file grew past the size it had.
         if (have > kMemoCapacity)
             TooLarge();
-        want = std::min(kMemoCapacity + 1, want * 2);
+        want_ = std::min(kMemoCapacity + 1, want_ * 2);
+        bytes_.reserve(want_);
     }
-    return bytes;
+    return false;
+}
+
+std::string LoadFile(const std::string& fileName) {
+    FileReader reader(fileName);
+    while (!reader.Step(kMemoCapacity + 1)) {
+    }
+    return reader.Take();
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The document's files. Bytes go in and out exactly as they are: no line-break conversion, NUL
 // bytes kept, nothing added.
@@ -22,6 +23,31 @@ public:
 // error part way) or "Text exceeds memo capacity". A file that shrinks while it is read is taken
 // as it ends.
 std::string LoadFile(const std::string& fileName);
+
+// LoadFile a part at a time, for a caller that lets other work run between the parts. The
+// constructor opens the file and checks it, Step reads on; both throw as LoadFile does.
+class FileReader {
+public:
+    explicit FileReader(const std::string& fileName);
+    ~FileReader();
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    // Reads about size more bytes; true once the whole file is in.
+    bool Step(std::size_t size);
+    std::size_t Read() const { return bytes_.size(); }
+    // The size the file had when opened.
+    std::size_t Expected() const { return want_ - 1; }
+    // The bytes, once Step gave true.
+    std::string Take() { return std::move(bytes_); }
+
+private:
+    std::string name_;
+    int fd_ = -1;
+    std::string bytes_;
+    std::size_t want_ = 0;
+    bool done_ = false;
+};
 
 // Makes bytes the named file's whole content. Throws FileError "Cannot create file <name>" (no
 // folder, a file we may not write, a FIFO, device or folder) or "Stream write error". What holds:

@@ -6,10 +6,13 @@
 
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QString>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +21,7 @@
 class QTextBlock;
 class QTextBlockFormat;
 class QTextCursor;
+class QThread;
 
 // A multi-line editor whose text is a byte string. It shows the bytes in the view they call for
 // (UTF-8, or one Windows-1252 character per byte; see shown_text.h) and gives every byte back.
@@ -25,7 +29,9 @@ class QTextCursor;
 // editor shows is always what its bytes show when opened afresh. It never holds more than its
 // capacity: typing past it beeps, pasting or dropping past it shows an error box. A character the
 // text's view cannot hold is refused the same way, never stored as a replacement. Replacing or
-// clearing the whole text is one undo step.
+// clearing the whole text is one undo step. A large text goes in a part at a time while the event
+// loop runs, so that the window keeps answering and its first lines show at once; meanwhile the
+// editor is busy: read-only, with a progress window after half a second and Cancel.
 class Memo : public QPlainTextEdit {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Memo)
@@ -34,17 +40,44 @@ public:
     explicit Memo(QWidget* parent = nullptr);
     ~Memo() override;
 
-    // The whole text, exactly as held.
+    // The whole text, exactly as held; while busy, once the bytes under way are all in, those.
     std::string Text() const;
     // Makes the text exactly bytes, in the view the bytes call for, as one undo step. Returns false,
-    // and touches nothing (no undo step, no cursor move), when bytes already equal the text.
-    bool SetText(std::string_view bytes);
-    // The same, for a caller that has read the text already: held is what Text() gave, kept as the
-    // undo step without reading the text a second time.
-    bool SetText(std::string_view bytes, std::string held);
-    // Empties the text, as one undo step.
+    // and touches nothing (no undo step, no cursor move), when bytes already equal the text. A
+    // change under way is finished first.
+    bool SetText(std::string_view bytes) { return Take(std::string(bytes)); }
+    // The same, taking the bytes over. A large text makes the editor busy until it is all in;
+    // doing names the work in the progress window ("Abrindo…").
+    bool Take(std::string bytes, const QString& doing = {});
+    // Bytes that come a part at a time, such as a file's. Step reads about size more bytes and gives
+    // true once all are in; Take then gives them. Either may throw an exception whose what() is the
+    // error to show.
+    class Source {
+    public:
+        virtual ~Source() = default;
+        virtual bool Step(std::size_t size) = 0;
+        virtual std::string Take() = 0;
+    };
+    // Takes the bytes source gives as the text, as Take does. Where they do not all come in the first
+    // part, the editor is busy from then on, and a later error ends the change with an error box
+    // (one in the first part is thrown here).
+    void TakeFrom(std::unique_ptr<Source> source, const QString& doing);
+    // Makes the text what map gives for each part of it in turn (a map of every byte on its own, such
+    // as a shift), as TakeFrom does.
+    void Transform(std::function<std::string(std::string_view)> map, const QString& doing);
+    // Empties the text, as one undo step. A change under way is finished first.
     void Clear();
     shown_text::View View() const { return view_; }
+
+    // While a large text goes in: the editor is read-only, and Text() gives the text being taken.
+    bool Busy() const { return work_ != nullptr; }
+    // Not busy, and no document it let go is still being destroyed: nothing of a whole-text change
+    // is left to run (for measures of an idle program).
+    bool Settled() const;
+    // Puts the rest of the text under way in at once.
+    void Finish();
+    // Stops the change under way and puts back the text, its view and its undo steps as they were.
+    void Cancel();
 
     std::size_t Capacity() const { return capacity_; }
     // For tests: a smaller capacity than the real one.
@@ -52,6 +85,17 @@ public:
     // For tests: shorter pieces than the real ones (see shown_text::kPieceBound), from the next
     // SetText on.
     void SetPieceBound(std::size_t units) { pieceBound_ = std::max<std::size_t>(2, units); }
+    // For tests: a whole-text change goes in parts of partBytes from largeFrom bytes on, at most
+    // partsPerTurn of them in each turn of the event loop, rather than in parts of 64 KiB from 1 MiB
+    // on, as many as take 20 ms.
+    void SetParts(std::size_t largeFrom, std::size_t partBytes, int partsPerTurn = 0) {
+        largeFrom_ = largeFrom;
+        partBytes_ = std::max<std::size_t>(1, partBytes);
+        partsPerTurn_ = partsPerTurn;
+    }
+
+signals:
+    void busyChanged(bool busy);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -63,6 +107,7 @@ protected:
 
 private:
     class EditScope;
+    struct Work;
     class SelectionData;
     friend class SelectionData;
 
@@ -106,8 +151,32 @@ private:
     std::size_t KeptBytes(const QTextCursor& cursor) const;
     // The whole text's bytes, as Text() gives them, without counting as a read of the document.
     std::string Held() const;
-    // Replaces the whole text; the text it replaces becomes an undo step where record is set.
-    bool Replace(std::string_view bytes, bool record);
+    // The same, read from the document only where the bytes are not known.
+    std::string HeldBytes() const { return known_ ? *known_ : Held(); }
+    // What a whole-text change is: a new text, whose change becomes an undo step, or an undo or redo
+    // of one, which the history has taken already.
+    enum class Step { Record, Undo, Redo };
+    // Replaces the whole text.
+    bool Replace(std::string bytes, Step step, const QString& doing);
+    // Follows the changes of doc, a document of the editor's.
+    void Follow(QTextDocument* doc);
+    // A fresh document set up as the editor's, for a whole-text change.
+    QTextDocument* FreshDocument();
+    // Makes doc the editor's document, following its changes; the one it replaces stays as it is.
+    void Show(QTextDocument* doc);
+    // Makes the editor busy with a whole-text change.
+    void Begin(const QString& doing);
+    // Puts the new text's document in place of the one shown, which waits aside.
+    void Swap();
+    // Shows parts of the text under way, for about budgetMs (all of it with a negative budget).
+    void Continue(int budgetMs);
+    // The bytes are all in: a change, or nothing where they are the text already.
+    void Read(std::string bytes);
+    void Complete();
+    // Ends a change that never reached the document.
+    void Stop();
+    // Destroys a document the editor no longer shows, in a thread of its own: a large one takes long.
+    void Dispose(QTextDocument* doc);
     // Undo or redo of a whole-text change, where the editor's own undo has nothing left to do.
     bool WholeTextStepFor(bool undo) const;
     void StepWholeText(bool undo);
@@ -125,6 +194,9 @@ private:
     shown_text::LineBreak defaultBreak_ = shown_text::LineBreak::CrLf;
     std::size_t capacity_ = text_files::kMemoCapacity;
     std::size_t pieceBound_ = shown_text::kPieceBound;
+    std::size_t largeFrom_;
+    std::size_t partBytes_;
+    int partsPerTurn_ = 0;
     bool mending_ = false;
     // At least the count of bytes held, when known; an edit outside an edit scope (undo, redo)
     // forgets it.
@@ -137,6 +209,9 @@ private:
     TextHistory history_;
     // While the whole text is replaced: not an edit of the user's.
     bool replacing_ = false;
-    // The text held, given by the caller of SetText.
-    std::optional<std::string> given_;
+    // The bytes of the text while they are known without reading the document: from a whole-text
+    // change until the next edit.
+    std::optional<std::string> known_;
+    std::unique_ptr<Work> work_;
+    std::vector<QThread*> disposing_;
 };

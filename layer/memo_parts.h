@@ -45,7 +45,8 @@ inline shown_text::LineBreak ToBreak(const QVariant& kind, shown_text::LineBreak
     }
 }
 
-// From this size on, replacing the whole text takes long enough to show the wait cursor.
+// From this size on, a whole-text change goes in a part at a time while the event loop runs; and a
+// document this large is destroyed in a thread of its own.
 constexpr std::size_t kLargeText = std::size_t{1} << 20;
 
 inline std::u16string_view Utf16(QStringView s) {

@@ -56,6 +56,11 @@ TfCodificador::TfCodificador(Memo* editor, QWidget* parent)
     setAttribute(Qt::WA_QuitOnClose, false);
     PaintWhite(this);
     setAccessibleName(QStringLiteral("Codificar ou decodificar texto"));
+    // While the editor takes a large text, a transform would work on a text not yet in.
+    connect(editor_, &Memo::busyChanged, this, [this](bool busy) {
+        btnCodificar->setEnabled(!busy);
+        btnDecodificar->setEnabled(!busy);
+    });
 
     // The frame is drawn under everything else, over the whole client area.
     Shape1 = new Retangulo(this, 2);
@@ -159,18 +164,18 @@ QWidget* TfCodificador::PrimeiroNaOrdem() const {
 }
 
 void TfCodificador::btnCodificarClick() {
-    Aplicar(*txtCodificar, &CodificarNoLugar);
+    Aplicar(*txtCodificar);
 }
 
 void TfCodificador::btnDecodificarClick() {
-    Aplicar(*txtDecodificar, &DecodificarNoLugar);
+    Aplicar(*txtDecodificar);
 }
 
 void TfCodificador::btnCancelarClick() {
     close();
 }
 
-void TfCodificador::Aplicar(const QLineEdit& senha, Transformacao transformacao) {
+void TfCodificador::Aplicar(const QLineEdit& senha) {
     // A character outside Latin-1 becomes '?', which the numeric check refuses like any letter.
     const QByteArray bytes = senha.text().toLatin1();
     const std::string_view texto(bytes.constData(), static_cast<std::size_t>(bytes.size()));
@@ -179,18 +184,23 @@ void TfCodificador::Aplicar(const QLineEdit& senha, Transformacao transformacao)
         return;
     }
     const std::int32_t n = StrToInt(texto);
-
+    // While the editor takes a large text, a transform would work on a text not yet in.
+    if (editor_->Busy()) {
+        QApplication::beep();
+        return;
+    }
     const bool grande = editor_->document()->characterCount() >= kTextoGrande;
     const WaitCursor espera(grande);
-    {
-        // Shifted where it was read: the text is held once, not twice, while the editor takes it.
-        std::string documento = editor_->Text();
-        // The undo step: one copy of the text, not a second read of the editor's.
-        std::string antes = documento;
-        transformacao(documento, n);
-        editor_->SetText(documento, std::move(antes));
-    }
-    if (grande)
+    // Shifted a part at a time: a large text goes on while the window answers, and the editor keeps
+    // the text it replaces as the undo step without reading it again.
+    const bool codificar = &senha == txtCodificar;
+    editor_->Transform(
+        [codificar, n](std::string_view parte) {
+            return codificar ? CodificarTexto(parte, n) : DecodificarTexto(parte, n);
+        },
+        codificar ? QStringLiteral("Codificando…") : QStringLiteral("Decodificando…"));
+    // A text taken at once is laid out and painted once the event loop runs, which takes long too.
+    if (grande && !editor_->Busy())
         WaitUntilPainted::Start(editor_);
 }
 

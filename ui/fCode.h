@@ -65,12 +65,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    using Transformacao = void (*)(std::string&, std::int32_t);
-
     Panel* Modo(const QString& titulo, const QString& instrucoes, Label*& lblTitulo, Label*& lblInstrucoes,
                 Label*& lblSenha, QLineEdit*& senha, QPushButton*& botao, const QString& legenda,
                 void (TfCodificador::*clique)());
-    void Aplicar(const QLineEdit& senha, Transformacao transformacao);
+    // Shifts the whole text by the password in senha: up for the encode field, down for the other.
+    void Aplicar(const QLineEdit& senha);
     QWidget* PrimeiroNaOrdem() const;
 
     Memo* editor_;

@@ -10,10 +10,12 @@
 #include "test_hooks.h"
 #include "wait_cursor.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QGraphicsOpacityEffect>
 #include <QIcon>
 #include <QMimeData>
 #include <QTimer>
@@ -22,6 +24,7 @@
 #include "text_files.h"
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -46,6 +49,17 @@ QIcon ProgramIcon() {
         icon.addFile(sizes.filePath(file));
     return icon;
 }
+
+// A file read a part at a time.
+class Leitura : public Memo::Source {
+public:
+    explicit Leitura(const std::string& nomeLocal) : arquivo_(nomeLocal) {}
+    bool Step(std::size_t size) override { return arquivo_.Step(size); }
+    std::string Take() override { return arquivo_.Take(); }
+
+private:
+    text_files::FileReader arquivo_;
+};
 
 std::string LocalName(const QString& fileName) {
     return QFile::encodeName(fileName).toStdString();
@@ -113,6 +127,19 @@ TfrmArdivo::TfrmArdivo(QWidget* parent)
                      &TfrmArdivo::Panel8Click, {});
     Panel9->setKeys({QKeySequence(Qt::Key_F1)});
     ShareAccessKeys(this);
+    // While the editor takes a large text, the commands that would change it are refused, faded: the
+    // panels draw their labels in the design's own colours, enabled or not. Salvar and Sair still act.
+    connect(txtTexto, &Memo::busyChanged, this, [this](bool busy) {
+        for (PanelButton* panel : {Panel3, Panel5, Panel6, Panel7}) {
+            panel->setEnabled(!busy);
+            QGraphicsOpacityEffect* faded = nullptr;
+            if (busy) {
+                faded = new QGraphicsOpacityEffect(panel);
+                faded->setOpacity(0.35);
+            }
+            panel->setGraphicsEffect(faded);
+        }
+    });
 
     ScaleAndCentre(this, design::kMainWindow);
     // From the scaled font on; the rest of the window keeps its own.
@@ -152,20 +179,34 @@ void TfrmArdivo::ShareAccessKeys(QWidget* window) {
         ClickOnKeys(panel, window);
 }
 
+// A command that would change the text while the editor takes a large one: refused with a beep.
+bool TfrmArdivo::Ocupado() const {
+    if (!txtTexto->Busy())
+        return false;
+    QApplication::beep();
+    return true;
+}
+
 void TfrmArdivo::Panel3Click() {
-    txtTexto->Clear();
+    if (!Ocupado())
+        txtTexto->Clear();
 }
 
 void TfrmArdivo::AbrirArquivo(const std::string& nomeLocal) {
-    // Reading a large file is part of the wait, not only showing it.
+    if (Ocupado())
+        return;
+    // The file's first part is read at once, under the wait cursor; a large one goes on a part at a
+    // time while the window answers.
     std::error_code erro;
     const std::uintmax_t tamanho = std::filesystem::file_size(nomeLocal, erro);
     const WaitCursor espera(!erro && tamanho > kArquivoGrande);
     test_hooks::NoteTextWork(test_hooks::TextWork::Read);
-    txtTexto->SetText(text_files::LoadFile(nomeLocal));
+    txtTexto->TakeFrom(std::make_unique<Leitura>(nomeLocal), QStringLiteral("Abrindo…"));
 }
 
 void TfrmArdivo::Panel5Click() {
+    if (Ocupado())
+        return;
     if (OpenDialog1.Execute())
         AbrirArquivo(LocalName(OpenDialog1.FileName()));
 }

@@ -71,6 +71,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    bool Ocupado() const;
     void AlignBanner();
     PanelButton* Command(QRect place, const QString& initial, const QString& rest, Label*& initialLabel,
                          Label*& restLabel, void (TfrmArdivo::*handler)(), QList<QKeySequence> keys);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -657,5 +658,171 @@ INSTANTIATE_TEST_SUITE_P(
         PieceEditCase{"pastingABreakOverAMiddlePiece", "abcdefghijkl", Op::Paste, 5, 9, u"\n", u"abcd\nijkl",
                       "abcd\nijkl", 5}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A large text a part at a time ----
+
+// The parts of bytes in view, each part's text with its breaks' kinds written after it in brackets.
+std::vector<std::u16string> Parts(shown_text::View view, std::string_view bytes, std::size_t bound, std::size_t size) {
+    shown_text::ShownParts parts(view, bytes, bound);
+    std::vector<std::u16string> out;
+    std::u16string text;
+    std::vector<LineBreak> breaks;
+    while (!parts.Done()) {
+        parts.Next(size, text, breaks);
+        std::u16string part = text + u"[";
+        for (const LineBreak b : breaks)
+            part += b == Soft ? u's' : b == Lf ? u'l' : b == Cr ? u'r' : u'c';
+        out.push_back(part + u"]");
+    }
+    return out;
+}
+
+struct PartsCase {
+    const char* name;
+    std::string bytes;
+    std::size_t bound;
+    std::size_t size;
+    std::vector<std::u16string> parts;
+};
+
+class ShownPartsTest : public ::testing::TestWithParam<PartsCase> {};
+
+TEST_P(ShownPartsTest, partsEndOnABreak) {
+    const PartsCase& c = GetParam();
+    EXPECT_EQ(Parts(shown_text::ChooseView(c.bytes), c.bytes, c.bound, c.size), c.parts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShownPartsTest,
+    ::testing::Values(
+        PartsCase{"emptyTextHasNoPart", "", 4, 8, {}},
+        PartsCase{"backToTheLastBreak", "ab\ncd\nef", 100, 5, {u"ab\n[l]", u"cd\nef[l]"}},
+        // A CR at the part's end takes its LF along.
+        PartsCase{"crLfStaysWhole", "abc\r\ndef", 100, 4, {u"abc\n[c]", u"def[]"}},
+        PartsCase{"loneCrAtThePartsEnd", "abc\rdef", 100, 4, {u"abc\n[r]", u"def[]"}},
+        // A line that runs on ends its part at the last piece that is sure; the rest waits.
+        PartsCase{"longLineEndsOnASoftBreak", "abcdefghij", 4, 6, {u"abcd\n[s]", u"efgh\nij[s]"}},
+        PartsCase{"partShorterThanAPieceHoldsNoText", "abcdefghij", 4, 3, {u"[]", u"abcd\n[s]", u"efgh\n[s]", u"ij[]"}},
+        // Never half a character, whatever the size asked: a pair stays whole in its piece too.
+        PartsCase{"characterIsNeverParted",
+                  "a\xC3\xA9"
+                  "b\xF0\x9F\x98\x80",
+                  2,
+                  2,
+                  {u"[]", u"[]", u"a\u00E9\n[s]", u"b\n\U0001F600[s]"}},
+        PartsCase{"windows1252TakesAnyByte", "\xE9\xFF\xE9", 2, 2, {u"[]", u"\u00E9\u00FF\n\u00E9[s]"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Random texts from the pieces that matter at a part's end: every break, characters of each length,
+// controls and characters that show as placeholders, spaces where pieces end, and for the other
+// view bytes that are not UTF-8.
+std::string RandomText(std::uint32_t& x, std::size_t pieces, bool utf8) {
+    static const std::vector<std::string> kUtf8 = {"a",
+                                                   "bcd",
+                                                   " ",
+                                                   "\t",
+                                                   "\r",
+                                                   "\n",
+                                                   "\r\n",
+                                                   "\xC3\xA9",
+                                                   "\xE2\x82\xAC",
+                                                   "\xF0\x9F\x98\x80",
+                                                   "\x01",
+                                                   "\xC2\x85",
+                                                   "\xE2\x80\xA8",
+                                                   "wxyzwxyzwxyz"};
+    static const std::vector<std::string> kOther = {"\xFF", "\x80", "\xC3", "\x81", "\xF3\xB0\x80\x80"};
+    std::string s;
+    // The other view's texts hold one such byte at least.
+    const std::size_t forced = x % pieces;
+    for (std::size_t i = 0; i < pieces; ++i) {
+        x = x * 1103515245u + 12345u;
+        const std::uint32_t r = x >> 8;
+        if (!utf8 && (r % 7 == 0 || i == forced))
+            s += kOther[r / 7 % kOther.size()];
+        else
+            s += kUtf8[r % kUtf8.size()];
+    }
+    return s;
+}
+
+TEST(ShownPartsRoundTrip, partsTogetherAreTheWholeText) {
+    std::uint32_t x = 2024;
+    for (const bool utf8 : {true, false}) {
+        for (int round = 0; round < 150; ++round) {
+            const std::string bytes = RandomText(x, 1 + x % 300, utf8);
+            const shown_text::View view = shown_text::ChooseView(bytes);
+            ASSERT_EQ(view == shown_text::View::Utf8, utf8) << round;
+            for (const std::size_t bound : {std::size_t{2}, std::size_t{5}, std::size_t{16}}) {
+                for (const std::size_t size : {std::size_t{1}, std::size_t{3}, std::size_t{7}, std::size_t{40}}) {
+                    shown_text::ShownParts parts(view, bytes, bound);
+                    std::u16string text;
+                    std::vector<LineBreak> breaks;
+                    std::u16string part;
+                    std::vector<LineBreak> partBreaks;
+                    while (!parts.Done()) {
+                        const std::size_t before = parts.Shown();
+                        parts.Next(size, part, partBreaks);
+                        ASSERT_GT(parts.Shown(), before);
+                        // Every part but the last ends with its last break.
+                        if (!parts.Done()) {
+                            ASSERT_EQ(std::count(part.begin(), part.end(), u'\n'),
+                                      static_cast<std::ptrdiff_t>(partBreaks.size()));
+                            ASSERT_TRUE(part.empty() || part.back() == u'\n');
+                        }
+                        text += part;
+                        breaks.insert(breaks.end(), partBreaks.begin(), partBreaks.end());
+                    }
+                    const shown_text::Shown whole = shown_text::Show(view, bytes, bound);
+                    ASSERT_EQ(text, whole.text) << round << " bound " << bound << " size " << size;
+                    ASSERT_EQ(breaks, whole.breaks) << round << " bound " << bound << " size " << size;
+                    // And the bytes come back, as an independent check of the whole.
+                    ASSERT_EQ(shown_text::Bytes(view, text, breaks), bytes);
+                }
+            }
+        }
+    }
+}
+
+TEST(ViewChoiceTest, choosesAsTheWholeTextWould) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        View view;
+    };
+    const Case cases[] = {
+        {"empty", "", View::Utf8},
+        {"ascii", "abc\r\ndef", View::Utf8},
+        // A character across a step's end is read whole.
+        {"characterAcrossSteps",
+         "a\xF0\x9F\x98\x80"
+         "b\xC3\xA9",
+         View::Utf8},
+        {"cutShortAtTheEnd", "abc\xE2\x82", View::Windows1252},
+        {"strayContinuationByte",
+         "ab\x80"
+         "cd",
+         View::Windows1252},
+        {"reservedCodePoint", "ab\xF3\xB0\x80\x80", View::Windows1252},
+        {"overlong", "ab\xC0\xAF", View::Windows1252},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{100}}) {
+            shown_text::ViewChoice choice(c.bytes);
+            int steps = 0;
+            while (!choice.Step(size))
+                ASSERT_LT(++steps, 100) << c.name;
+            EXPECT_EQ(choice.Chosen(), c.view) << c.name << " size " << size;
+        }
+    }
+    std::uint32_t x = 77;
+    for (int round = 0; round < 200; ++round) {
+        const std::string bytes = RandomText(x, 1 + x % 100, round % 2 == 0);
+        shown_text::ViewChoice choice(bytes);
+        while (!choice.Step(1 + round % 5)) {
+        }
+        EXPECT_EQ(choice.Chosen(), round % 2 == 0 ? View::Utf8 : View::Windows1252) << round;
+    }
+}
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <grp.h>
 #include <optional>
@@ -125,6 +126,20 @@ TEST_P(ContentTest, load_givesTheFileBytesExactly) {
     EXPECT_EQ(LoadFile(Path("in.txt")), GetParam().bytes);
 }
 
+// Read a part at a time, of any size, the file comes in whole and exactly once.
+TEST_P(ContentTest, readInParts_givesTheFileBytesExactly) {
+    WriteBytes(Path("in.txt"), GetParam().bytes);
+    for (const std::size_t part : {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
+        text_files::FileReader reader(Path("in.txt"));
+        EXPECT_EQ(reader.Expected(), GetParam().bytes.size());
+        std::size_t steps = 0;
+        while (!reader.Step(part))
+            ASSERT_LE(++steps, GetParam().bytes.size() + 1);
+        EXPECT_TRUE(reader.Step(part)); // stays done
+        EXPECT_EQ(reader.Take(), GetParam().bytes) << part;
+    }
+}
+
 TEST_P(ContentTest, saveThenLoad_keepsEveryByte) {
     SaveFile(Path("out.txt"), GetParam().bytes);
     EXPECT_EQ(ReadBytes(Path("out.txt")), GetParam().bytes);
@@ -161,6 +176,30 @@ TEST_F(FileTest, load_refusesWhatIsNotARegularFileWithItsName) {
         SCOPED_TRACE(path);
         EXPECT_EQ(core_test::RunInChild([&] { return LoadError(path); }, 5), "Cannot open file " + path);
     }
+}
+
+// The reader refuses what LoadFile refuses before reading anything, with the same error.
+TEST_F(FileTest, readInParts_refusesAsLoadDoes) {
+    const std::string missing = Path("missing.txt");
+    EXPECT_EQ(ErrorOf([&] { text_files::FileReader reader(missing); }), "Cannot open file " + missing);
+    EXPECT_EQ(ErrorOf([&] { text_files::FileReader reader(Folder()); }), "Cannot open file " + Folder());
+    WriteBytes(Path("big.txt"), "");
+    ASSERT_EQ(::truncate(Path("big.txt").c_str(), static_cast<off_t>(kMemoCapacity + 1)), 0);
+    EXPECT_EQ(ErrorOf([&] { text_files::FileReader reader(Path("big.txt")); }), "Text exceeds memo capacity");
+}
+
+// A file that grows while it is read is read on to its end, as LoadFile does.
+TEST_F(FileTest, readInParts_fileThatGrows_isReadToItsEnd) {
+    WriteBytes(Path("grows.txt"), "abc");
+    text_files::FileReader reader(Path("grows.txt"));
+    EXPECT_FALSE(reader.Step(2));
+    {
+        std::ofstream more(Path("grows.txt"), std::ios::binary | std::ios::app);
+        more << "defghij";
+    }
+    while (!reader.Step(2)) {
+    }
+    EXPECT_EQ(reader.Take(), "abcdefghij");
 }
 
 TEST_F(FileTest, load_fileOfExactlyMemoCapacity_loads) {

@@ -1,6 +1,6 @@
-// The editor's view of the bytes, in both views, and edits made to it, also with long lines shown
-// in short pieces. Input: one byte that splits the rest into the document's bytes and a script of
-// edits, each an operation, a place and (for typing and pasting) UTF-16 text.
+// The editor's view of the bytes, in both views, whole and a part at a time, and edits made to it,
+// also with long lines shown in short pieces. Input: one byte that splits the rest into the document's bytes and a
+// script of edits, each an operation, a place and (for typing and pasting) UTF-16 text.
 #include "document_model.h"
 #include "fuzz_check.h"
 #include "shown_text.h"
@@ -150,6 +150,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const shown_text::Shown pieces = shown_text::Show(bytes, bound);
     FUZZ_CHECK(shown_text::Bytes(pieces.view, pieces.text, pieces.breaks) == bytes);
     CheckPieces(pieces, bytes, bound);
+
+    // A part at a time, as the editor takes a large text: the view chosen a step at a time is the
+    // view, and the parts one after another are the whole, whatever the part's size.
+    const std::size_t step = 1 + scriptSize % 13;
+    shown_text::ViewChoice choice(bytes);
+    while (!choice.Step(step)) {
+    }
+    FUZZ_CHECK(choice.Chosen() == pieces.view);
+    shown_text::ShownParts parts(pieces.view, bytes, bound);
+    std::u16string inParts;
+    std::vector<shown_text::LineBreak> partBreaks;
+    std::u16string part;
+    std::vector<shown_text::LineBreak> partBreak;
+    while (!parts.Done()) {
+        const std::size_t before = parts.Shown();
+        parts.Next(step, part, partBreak);
+        FUZZ_CHECK(parts.Shown() > before);
+        FUZZ_CHECK(parts.Done() || part.empty() || part.back() == u'\n');
+        inParts += part;
+        partBreaks.insert(partBreaks.end(), partBreak.begin(), partBreak.end());
+    }
+    FUZZ_CHECK(inParts == pieces.text);
+    FUZZ_CHECK(partBreaks == pieces.breaks);
 
     // Edits: after each, the bytes shown afresh in the document's view are what it shows, and a
     // UTF-8 text stays UTF-8; the same edits on pieces never leave one empty or too long.

@@ -415,29 +415,35 @@ private slots:
         QCOMPARE(EditorBytes(), Bytes(Expected(Mode::Encode, kTexto, 5)));
     }
 
-    // The wait cursor shows from before the text is read until the new one is painted, for both
-    // transforms, and goes afterwards.
-    void largeText_showsTheWaitCursorFromReadingToPainted_data() {
+    // The wait cursor shows while the text is read and shifted, for both transforms. A text over
+    // half a MiB keeps it until the new one is painted; one over 1 MiB then goes in while the window
+    // answers, and the dialog's buttons refuse another transform until it is in.
+    void largeText_waitsThenGoesInWhileTheWindowAnswers_data() {
         QTest::addColumn<Mode>("mode");
         QTest::addColumn<int>("lines");
         QTest::addColumn<int>("lineLength");
+        QTest::addColumn<bool>("busy");
         // Over half a MiB in one line; and two MiB in lines of 62 bytes and a CR LF.
-        QTest::newRow("encode 600 KiB, one line") << Mode::Encode << 1 << 600 * 1024;
-        QTest::newRow("encode 2 MiB, short lines") << Mode::Encode << 32 * 1024 << 62;
-        QTest::newRow("decode 600 KiB, one line") << Mode::Decode << 1 << 600 * 1024;
-        QTest::newRow("decode 2 MiB, short lines") << Mode::Decode << 32 * 1024 << 62;
+        QTest::newRow("encode 600 KiB, one line") << Mode::Encode << 1 << 600 * 1024 << false;
+        QTest::newRow("encode 2 MiB, short lines") << Mode::Encode << 32 * 1024 << 62 << true;
+        QTest::newRow("decode 600 KiB, one line") << Mode::Decode << 1 << 600 * 1024 << false;
+        QTest::newRow("decode 2 MiB, short lines") << Mode::Decode << 32 * 1024 << 62 << true;
     }
-    void largeText_showsTheWaitCursorFromReadingToPainted() {
+    void largeText_waitsThenGoesInWhileTheWindowAnswers() {
         QFETCH(Mode, mode);
         QFETCH(int, lines);
         QFETCH(int, lineLength);
+        QFETCH(bool, busy);
         std::string text;
         for (int i = 0; i < lines; ++i)
             text.append(static_cast<std::size_t>(lineLength), static_cast<char>('a' + i % 26)).append("\r\n");
         Memo* memo = frmArdivo->txtTexto;
+        // One part a turn, so that the turns between parts can be seen.
+        memo->SetParts(std::size_t{1} << 20, std::size_t{64} << 10, 1);
         memo->SetText(text);
         frmArdivo->show();
         QVERIFY(QTest::qWaitForWindowExposed(frmArdivo));
+        QVERIFY(QTest::qWaitFor([memo] { return !memo->Busy(); }, 60000));
         QTRY_COMPARE(QApplication::overrideCursor(), nullptr);
 
         test_hooks::RecordTextWork();
@@ -451,10 +457,27 @@ private slots:
         QCOMPARE(works[1].kind, test_hooks::TextWork::Replaced);
         QVERIFY(works[0].waiting);
         QVERIFY(works[1].waiting);
-        QTRY_VERIFY(!paints.waiting.isEmpty());
-        QVERIFY(paints.waiting.front());
+        QCOMPARE(memo->Busy(), busy);
+        if (busy) {
+            QVERIFY(!Button(Mode::Encode)->isEnabled());
+            QVERIFY(!Button(Mode::Decode)->isEnabled());
+            // Asked again meanwhile, as a key could: refused, and the text is shifted once.
+            if (mode == Mode::Encode)
+                fCodificador->btnCodificarClick();
+            else
+                fCodificador->btnDecodificarClick();
+            QVERIFY(QTest::qWaitFor([memo] { return !memo->Busy(); }, 60000));
+            QVERIFY(Button(Mode::Encode)->isEnabled());
+            QVERIFY(Button(Mode::Decode)->isEnabled());
+        } else {
+            QTRY_VERIFY(!paints.waiting.isEmpty());
+            QVERIFY(paints.waiting.front());
+        }
         QTRY_COMPARE(QApplication::overrideCursor(), nullptr);
         QCOMPARE(EditorBytes(), Bytes(Expected(mode, text, 1)));
+        QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(QTest::qWaitFor([memo] { return !memo->Busy(); }, 60000));
+        QCOMPARE(EditorBytes(), Bytes(text));
     }
 
     void modeSwitch_keepsTheDialogOpenAndEachPassword_data() {

@@ -298,34 +298,38 @@ private slots:
         QVERIFY(test_hooks::Boxes().empty());
     }
 
-    // Opening a large file shows the wait cursor from before the file is read, and Novo on a large
-    // text while it is cleared; both until the editor is painted. A small text never shows it.
-    void openAndNew_showTheWaitCursorForALargeText_data() {
+    // Opening a large file shows the wait cursor while the file is read; then the editor takes the
+    // text a part at a time while the window answers, and Novo, Abrir, Codificar and Decodificar are
+    // refused, faded, until it is in. Salvar still saves the text being taken, and Sair still ends
+    // the run. Novo on a large text is at once. A small text never shows the wait cursor.
+    void openAndNew_largeTextGoesInWhileTheWindowAnswers_data() {
         QTest::addColumn<bool>("open");
         QTest::addColumn<int>("lines");
-        QTest::addColumn<bool>("waits");
+        QTest::addColumn<bool>("large");
         QTest::newRow("open small") << true << 10 << false;
         QTest::newRow("open 2 MiB") << true << 32 * 1024 << true;
         QTest::newRow("new on small") << false << 10 << false;
         QTest::newRow("new on 2 MiB") << false << 32 * 1024 << true;
     }
-    void openAndNew_showTheWaitCursorForALargeText() {
+    void openAndNew_largeTextGoesInWhileTheWindowAnswers() {
         QFETCH(bool, open);
         QFETCH(int, lines);
-        QFETCH(bool, waits);
+        QFETCH(bool, large);
         std::string bytes;
         for (int i = 0; i < lines; ++i)
             bytes.append(62, static_cast<char>('a' + i % 26)).append("\r\n");
         frmArdivo->show();
         QVERIFY(QTest::qWaitForWindowExposed(frmArdivo));
+        Memo* memo = frmArdivo->txtTexto;
+        // One part a turn, so that the turns between parts can be seen.
+        memo->SetParts(std::size_t{1} << 20, std::size_t{64} << 10, 1);
         if (open)
             WriteBytes(path("grande.txt"), bytes);
         else
-            frmArdivo->txtTexto->SetText(bytes);
-        QTRY_VERIFY(QApplication::overrideCursor() == nullptr);
+            memo->SetText(bytes);
+        QVERIFY(QTest::qWaitFor([memo] { return !memo->Busy(); }, 60000));
 
         test_hooks::RecordTextWork();
-        const PaintWatcher paints(frmArdivo->txtTexto->viewport());
         if (open) {
             test_hooks::AnswerNextFileDialog(path("grande.txt"));
             frmArdivo->Panel5Click();
@@ -335,13 +339,42 @@ private slots:
         std::vector<test_hooks::TextWork::Kind> kinds;
         for (const test_hooks::TextWork& work : test_hooks::TextWorks()) {
             kinds.push_back(work.kind);
-            QCOMPARE(work.waiting, waits);
+            QCOMPARE(work.waiting, open && large);
         }
         using K = test_hooks::TextWork::Kind;
         const std::vector<K> expected = open ? std::vector<K>{K::Read, K::Replaced} : std::vector<K>{K::Replaced};
         QVERIFY(kinds == expected);
-        QTRY_VERIFY(!paints.waiting.isEmpty());
-        QCOMPARE(paints.waiting.front(), waits);
+        QCOMPARE(memo->Busy(), open && large);
+        const std::vector<PanelButton*> waiting = {frmArdivo->Panel3, frmArdivo->Panel5, frmArdivo->Panel6,
+                                                   frmArdivo->Panel7};
+        if (memo->Busy()) {
+            for (PanelButton* panel : waiting) {
+                QVERIFY(!panel->isEnabled());
+                QVERIFY(panel->graphicsEffect() != nullptr);
+            }
+            QVERIFY(frmArdivo->Panel4->isEnabled());
+            QVERIFY(frmArdivo->Panel8->isEnabled());
+            // Salvar saves the text being taken.
+            test_hooks::AnswerNextFileDialog(path("salvo.txt"));
+            frmArdivo->Panel4Click();
+            QCOMPARE(ReadBytes(path("salvo.txt")), bytes);
+            // Refused: Novo leaves the text coming in alone; Abrir asks for no file.
+            frmArdivo->Panel3Click();
+            const int unused = test_hooks::UnusedAnswers();
+            test_hooks::AnswerNextFileDialog(path("grande.txt"));
+            frmArdivo->Panel5Click();
+            QCOMPARE(test_hooks::UnusedAnswers(), unused + 1);
+            QVERIFY(memo->Busy());
+            // Sair still ends the run.
+            test_hooks::AnswerNextEnd();
+            frmArdivo->Panel8Click();
+            QCOMPARE(test_hooks::Ends(), std::vector<int>{1});
+        }
+        QVERIFY(QTest::qWaitFor([memo] { return !memo->Busy(); }, 60000));
+        for (PanelButton* panel : waiting) {
+            QVERIFY(panel->isEnabled());
+            QVERIFY(panel->graphicsEffect() == nullptr);
+        }
         QTRY_VERIFY(QApplication::overrideCursor() == nullptr);
         QCOMPARE(text(), open ? bytes : std::string());
     }

@@ -132,6 +132,8 @@ struct Counts {
     int utf8Steps = 0;    // steps taken in the UTF-8 view
     int pieceEdges = 0;   // Backspace or Delete that stepped over a soft break
     int mended = 0;       // edits that removed an empty piece, split a long one or mended a seam
+    int parted = 0;       // whole-text changes that went in a part at a time, the event loop running
+    int cancelled = 0;    // whole-text changes cancelled part way
 };
 
 // Whether a lone CR line and a lone LF line stand one above the other with at most one
@@ -226,9 +228,12 @@ struct Model {
 // Drives one seeded run: chooses each step, sends it to the editor and to the model, compares.
 class Run {
 public:
-    Run(Memo* memo, quint64 seed, std::size_t bound) : memo_(memo), seed_(seed), random_(seed) {
+    // parts: every whole-text change but the shortest goes in a part of a few bytes at a time.
+    Run(Memo* memo, quint64 seed, std::size_t bound, bool parts) : memo_(memo), seed_(seed), random_(seed) {
         model_.bound = bound;
         memo_->SetPieceBound(bound);
+        if (parts)
+            memo_->SetParts(16, static_cast<std::size_t>(random_.Between(1, 12)), 2);
     }
 
     QString Summary() const {
@@ -237,7 +242,8 @@ public:
                    "%4 typed characters joined to an undo step, %5 undo/redo changes, %6 SetText "
                    "without change, %7 edits beside a CR|LF seam, %8 steps in the UTF-8 view, %9 "
                    "Backspace/Delete over a soft break, %10 edits mended, %11 refused for a character the view cannot "
-                   "hold, %12 undo/redo of a whole-text change")
+                   "hold, %12 undo/redo of a whole-text change, %13 whole-text changes in parts, %14 of them "
+                   "cancelled")
             .arg(seed_)
             .arg(counts_.joins)
             .arg(counts_.breakRanges)
@@ -249,7 +255,9 @@ public:
             .arg(counts_.pieceEdges)
             .arg(counts_.mended)
             .arg(counts_.refused)
-            .arg(counts_.wholeSteps);
+            .arg(counts_.wholeSteps)
+            .arg(counts_.parted)
+            .arg(counts_.cancelled);
     }
 
     // Returns what went wrong, or nothing.
@@ -258,6 +266,7 @@ public:
         StartLog();
         Log(QStringLiteral("SetText(%1)").arg(Escaped(bytes)));
         memo_->SetText(bytes);
+        WaitUntilIn();
         // The new editor's empty text is the one whole-text step back.
         model_.Reset({});
         if (!bytes.empty())
@@ -306,7 +315,8 @@ private:
         Undo,
         Redo,
         SetText,
-        SetSame
+        SetSame,
+        SetTextCancelled
     };
 
     void Log(const QString& what) { log_.push_back({step_, QStringLiteral("    ") + what}); }
@@ -320,7 +330,7 @@ private:
     Op Choose() {
         if (model_.Text().size() > kLongestText)
             return Op::SetText;
-        static constexpr std::array<std::pair<Op, int>, 13> kWeights = {{
+        static constexpr std::array<std::pair<Op, int>, 14> kWeights = {{
             {Op::Type, 16},
             {Op::Enter, 9},
             {Op::Backspace, 11},
@@ -334,6 +344,7 @@ private:
             {Op::Redo, 6},
             {Op::SetText, 2},
             {Op::SetSame, 1},
+            {Op::SetTextCancelled, 1},
         }};
         int total = 0;
         for (const auto& [op, weight] : kWeights)
@@ -452,6 +463,8 @@ private:
             return SetText(random_.Chance(50) ? StartText() : RandomBytes(random_.Between(0, 60)));
         case Op::SetSame:
             return SetText(model_.doc.Read());
+        case Op::SetTextCancelled:
+            return SetTextCancelled(random_.Chance(50) ? StartText() : RandomBytes(random_.Between(0, 60)));
         }
         return std::nullopt;
     }
@@ -611,6 +624,7 @@ private:
         for (int i = 0; i < times; ++i) {
             if (undo) {
                 QTest::keyClick(memo_, Qt::Key_Z, Qt::ControlModifier);
+                WaitUntilIn();
                 if (model_.current > 0) {
                     --model_.current;
                 } else if (!model_.wholeUndo.empty()) {
@@ -624,6 +638,7 @@ private:
                     QTest::keyClick(memo_, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
                 else
                     QTest::keyClick(memo_, Qt::Key_Y, Qt::ControlModifier);
+                WaitUntilIn();
                 if (model_.current + 1 < model_.history.size()) {
                     ++model_.current;
                 } else if (!model_.wholeRedo.empty()) {
@@ -645,10 +660,42 @@ private:
         cursorKnown_ = false;
     }
 
+    // As the user would, with the event loop running, until a whole-text change is all in.
+    void WaitUntilIn() {
+        if (!memo_->Busy())
+            return;
+        ++counts_.parted;
+        if (!QTest::qWaitFor([this] { return !memo_->Busy(); }, 60000))
+            qFatal("the editor stayed busy");
+    }
+
+    // A whole-text change cancelled as soon as it starts: the text, the cursor and every undo step
+    // stay as they were. One that is in at once (short, or the same text) cannot be cancelled.
+    std::optional<QString> SetTextCancelled(const std::string& bytes) {
+        Log(QStringLiteral("SetText(%1), then Cancel").arg(Escaped(bytes)));
+        const bool changes = bytes != model_.doc.Read();
+        const bool changed = memo_->SetText(bytes);
+        if (changed != changes)
+            return QStringLiteral("SetText returned %1")
+                .arg(changed ? QLatin1StringView("true") : QLatin1StringView("false"));
+        // Part of the text in, after a turn of the event loop; a short one may be all in by then.
+        if (memo_->Busy())
+            QApplication::processEvents();
+        if (memo_->Busy()) {
+            memo_->Cancel();
+            ++counts_.cancelled;
+            return std::nullopt;
+        }
+        if (changed)
+            model_.Replace(bytes);
+        return std::nullopt;
+    }
+
     std::optional<QString> SetText(const std::string& bytes) {
         Log(QStringLiteral("SetText(%1)").arg(Escaped(bytes)));
         const bool changes = bytes != model_.doc.Read();
         const bool changed = memo_->SetText(bytes);
+        WaitUntilIn();
         if (changed != changes)
             return QStringLiteral("SetText returned %1")
                 .arg(changed ? QLatin1StringView("true") : QLatin1StringView("false"));
@@ -805,6 +852,7 @@ private slots:
     void randomEdits_keepTheBytesOfTheModel_data() {
         QTest::addColumn<quint64>("seed");
         QTest::addColumn<int>("bound");
+        QTest::addColumn<bool>("parts");
         bool given = false;
         const quint64 seed = qEnvironmentVariable("ARDIVO_MODEL_SEED").toULongLong(&given, 0);
         // Short pieces put soft breaks in most lines: pieces of 5 units split after a space in the
@@ -816,7 +864,17 @@ private slots:
                     break;
                 const quint64 runSeed = given ? seed : s;
                 QTest::newRow(qPrintable(QStringLiteral("seed %1, pieces of %2").arg(runSeed).arg(bound)))
-                    << runSeed << bound;
+                    << runSeed << bound << false;
+            }
+        }
+        // Whole-text changes in parts, the event loop running between them, some cancelled.
+        for (quint64 s : kSeeds) {
+            for (int bound : bounds) {
+                if (given && s != kSeeds.front())
+                    break;
+                const quint64 runSeed = given ? seed : s;
+                QTest::newRow(qPrintable(QStringLiteral("seed %1, pieces of %2, in parts").arg(runSeed).arg(bound)))
+                    << runSeed << bound << true;
             }
         }
     }
@@ -824,8 +882,9 @@ private slots:
     void randomEdits_keepTheBytesOfTheModel() {
         QFETCH(quint64, seed);
         QFETCH(int, bound);
-        qInfo("seed %llu, pieces of %d", static_cast<unsigned long long>(seed), bound);
-        Run run(memo_, seed, static_cast<std::size_t>(bound));
+        QFETCH(bool, parts);
+        qInfo("seed %llu, pieces of %d%s", static_cast<unsigned long long>(seed), bound, parts ? ", in parts" : "");
+        Run run(memo_, seed, static_cast<std::size_t>(bound), parts);
         if (auto failure = run.Start())
             QFAIL(qPrintable(run.Report(*failure)));
         for (int step = 1; step <= kStepsPerSeed; ++step) {

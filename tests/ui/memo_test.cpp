@@ -3,6 +3,7 @@
 #include "memo.h"
 #include "shown_text.h"
 #include "widget_test.h"
+#include "work_progress.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -12,7 +13,9 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -20,6 +23,8 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -86,7 +91,17 @@ private:
     Memo* memo_ = nullptr;
 
     QByteArray Text() const { return QByteArray::fromStdString(memo_->Text()); }
-    bool SetText(const QByteArray& bytes) { return memo_->SetText(bytes.toStdString()); }
+    // Waits for a large text to be all in, with the event loop running as in the window.
+    bool SetText(const QByteArray& bytes) {
+        const bool changed = memo_->SetText(bytes.toStdString());
+        if (!QTest::qWaitFor([this] { return !memo_->Busy(); }, 60000))
+            qFatal("the editor stayed busy");
+        return changed;
+    }
+    void WaitUntilIn() {
+        QVERIFY(QTest::qWaitFor([this] { return !memo_->Busy(); }, 60000));
+    }
+    WorkProgress* Progress() const { return memo_->window()->findChild<WorkProgress*>(); }
     void Select(int anchor, int position) {
         QTextCursor c = memo_->textCursor();
         c.setPosition(anchor);
@@ -1451,40 +1466,303 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(w.memo->Text()), expected);
     }
 
-    // A large text shows the wait cursor from before it is read or replaced until it is painted,
-    // and never leaves it behind; a small one never shows it.
-    void largeText_showsWaitCursorUntilPainted_data() {
+    // A large text goes in a part at a time while the event loop runs: the editor is busy and
+    // read-only meanwhile, its first lines paint before the rest is in, and it ends with every byte
+    // as one undo step. A small text, and any text replacing or clearing a large one, is in at once.
+    void largeText_goesInAPartAtATime_data() {
         QTest::addColumn<int>("linesBefore");
         QTest::addColumn<bool>("clear");
         QTest::addColumn<int>("lines");
-        QTest::addColumn<bool>("waits");
+        QTest::addColumn<bool>("busy");
         QTest::newRow("small") << 0 << false << 10 << false;
         QTest::newRow("over 1 MiB") << 0 << false << 50000 << true;
-        QTest::newRow("over 1 MiB replaced by a small text") << 50000 << false << 10 << true;
-        QTest::newRow("over 1 MiB cleared") << 50000 << true << 0 << true;
+        QTest::newRow("over 1 MiB replacing over 1 MiB") << 50000 << false << 50001 << true;
+        QTest::newRow("over 1 MiB replaced by a small text") << 50000 << false << 10 << false;
+        QTest::newRow("over 1 MiB cleared") << 50000 << true << 0 << false;
         QTest::newRow("small cleared") << 10 << true << 0 << false;
     }
-    void largeText_showsWaitCursorUntilPainted() {
+    void largeText_goesInAPartAtATime() {
         QFETCH(int, linesBefore);
         QFETCH(bool, clear);
         QFETCH(int, lines);
-        QFETCH(bool, waits);
+        QFETCH(bool, busy);
         const QByteArray line("uma linha de texto comum\r\n");
         SetText(line.repeated(linesBefore));
-        QTRY_VERIFY(QApplication::overrideCursor() == nullptr);
+        // One part a turn, so that the turns between parts can be seen.
+        memo_->SetParts(std::size_t{1} << 20, std::size_t{64} << 10, 1);
+        QSignalSpy busyChanged(memo_, &Memo::busyChanged);
         test_hooks::RecordTextWork();
-        const PaintWatcher paints(memo_->viewport());
+        QList<bool> busyWhenPainted;
+        PaintHook paints(memo_->viewport(), [&] { busyWhenPainted << memo_->Busy(); });
         if (clear)
             memo_->Clear();
         else
-            QVERIFY(SetText(line.repeated(lines)));
+            QVERIFY(memo_->SetText(line.repeated(lines).toStdString()));
         QCOMPARE(test_hooks::TextWorks().size(), std::size_t{1});
         QCOMPARE(test_hooks::TextWorks().front().kind, test_hooks::TextWork::Replaced);
-        QCOMPARE(test_hooks::TextWorks().front().waiting, waits);
-        QTRY_VERIFY(!paints.waiting.isEmpty());
-        QCOMPARE(paints.waiting.front(), waits);
-        QTRY_VERIFY(QApplication::overrideCursor() == nullptr);
+        QCOMPARE(memo_->Busy(), busy);
+        QCOMPARE(memo_->isReadOnly(), busy);
+        // Busy or not, the text is the one taken.
         QCOMPARE(Text(), line.repeated(lines));
+        if (busy) {
+            QVERIFY(memo_->document()->characterCount() < line.size() * lines);
+            // The progress window waits half a second before it shows.
+            QVERIFY(Progress() != nullptr);
+            QVERIFY(!Progress()->isVisible());
+        }
+        WaitUntilIn();
+        QVERIFY(!memo_->isReadOnly());
+        QCOMPARE(busyChanged.size(), busy ? 2 : 0);
+        QTRY_VERIFY(!busyWhenPainted.isEmpty());
+        QCOMPARE(busyWhenPainted.front(), busy);
+        QVERIFY(Progress() == nullptr);
+        QCOMPARE(Text(), line.repeated(lines));
+        CheckShownIsWhatTheBytesShow();
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        // One undo step back to the text before.
+        QTest::keySequence(memo_, QKeySequence::Undo);
+        WaitUntilIn();
+        QCOMPARE(Text(), line.repeated(linesBefore));
+    }
+
+    // Parts end on a line break or a soft one, wherever that falls: every byte comes back, and what
+    // shows is what the bytes show when opened at once, breaks and pieces included.
+    void largeText_partsKeepEveryByte_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("partBytes");
+        const QByteArray mixed = QByteArray("um\r\ndois\ntr\xC3\xAAs\rquatro\r\n\r\ncinco\n\rseis").repeated(40);
+        for (const int part : {1, 2, 3, 7, 64}) {
+            const QByteArray size = QByteArray::number(part);
+            QTest::newRow("mixed breaks, parts of " + size) << mixed << part;
+            QTest::newRow("a long line in pieces, parts of " + size)
+                << QByteArray("palavra ").repeated(30) + "\r\n" + QByteArray(50, 'x') << part;
+            QTest::newRow("windows-1252, parts of " + size)
+                << QByteArray("caf\xE9\r\n\x81\x9D\xFF\rfim\n").repeated(20) << part;
+            QTest::newRow("placeholders and pairs, parts of " + size)
+                << QByteArray("\x01\xE2\x80\xA8\xF0\x9F\x98\x80\xC2\x85\r\n").repeated(20) << part;
+        }
+        QTest::newRow("CR LF across every part's end") << QByteArray("a\r\n").repeated(100) << 2;
+        QTest::newRow("lines of one break") << QByteArray("\r\n\n\r").repeated(50) << 3;
+        QTest::newRow("most common break is not the first")
+            << QByteArray("a\n") + QByteArray("b\r\n").repeated(50) << 5;
+    }
+    void largeText_partsKeepEveryByte() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, partBytes);
+        memo_->SetPieceBound(16);
+        memo_->SetParts(1, static_cast<std::size_t>(partBytes), 3);
+        QVERIFY(memo_->SetText(bytes.toStdString()));
+        QVERIFY(memo_->Busy());
+        WaitUntilIn();
+        const shown_text::Shown fresh = shown_text::Show(bytes.toStdString(), 16);
+        QCOMPARE(memo_->View(), fresh.view);
+        QString held = memo_->document()->toRawText();
+        held.replace(QChar::ParagraphSeparator, u'\n');
+        QCOMPARE(held, QString::fromStdU16String(fresh.text));
+        // Read from the document, not from the bytes the editor was handed: an edit forgets those.
+        memo_->moveCursor(QTextCursor::End);
+        QTest::keyClick(memo_, 'z');
+        QTest::keyClick(memo_, Qt::Key_Backspace);
+        QCOMPARE(Text(), bytes);
+    }
+
+    // Cancel puts back the text as it was: its bytes, its view, its own undo steps and the history of
+    // whole-text changes, also where the change was an undo or a redo.
+    void largeText_cancelPutsBackWhatWasThere_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a new text") << QStringLiteral("new");
+        QTest::newRow("an undo") << QStringLiteral("undo");
+        QTest::newRow("a redo") << QStringLiteral("redo");
+    }
+    void largeText_cancelPutsBackWhatWasThere() {
+        QFETCH(QString, change);
+        memo_->SetParts(64, 32, 1);
+        const QByteArray first = QByteArray("caf\xE9 primeiro\r\n").repeated(10); // Windows-1252
+        const QByteArray second = QByteArray("segundo\n").repeated(20);
+        SetText(first);
+        SetText(second);
+        if (change == QStringLiteral("redo")) {
+            QTest::keySequence(memo_, QKeySequence::Undo);
+            WaitUntilIn();
+        }
+        const QByteArray before = Text();
+        const shown_text::View view = memo_->View();
+        QByteArray typed = before;
+        if (change == QStringLiteral("new")) {
+            // A typed edit of the editor's own, which undo must still find.
+            memo_->moveCursor(QTextCursor::End);
+            QTest::keyClick(memo_, 'k');
+            typed = Text();
+            QVERIFY(memo_->SetText(QByteArray("terceiro texto\r\n").repeated(20).toStdString()));
+        } else {
+            QTest::keySequence(memo_, change == QStringLiteral("undo") ? QKeySequence::Undo : QKeySequence::Redo);
+        }
+        QVERIFY(memo_->Busy());
+        QVERIFY(Progress() != nullptr);
+        Progress()->CancelButton()->click();
+        QVERIFY(QTest::qWaitFor([this] { return !memo_->Busy(); }, 5000));
+        QCOMPARE(Text(), typed);
+        QCOMPARE(memo_->View(), view);
+        QVERIFY(!memo_->isReadOnly());
+        CheckShownIsWhatTheBytesShow();
+        if (change == QStringLiteral("new")) {
+            QTest::keySequence(memo_, QKeySequence::Undo);
+            QCOMPARE(Text(), before);
+        }
+        // The history is as it was: undo reaches the texts before, and redo comes back.
+        const QByteArray older = change == QStringLiteral("redo") ? QByteArray() : first;
+        QTest::keySequence(memo_, QKeySequence::Undo);
+        WaitUntilIn();
+        QCOMPARE(Text(), older);
+        QTest::keySequence(memo_, QKeySequence::Redo);
+        WaitUntilIn();
+        QCOMPARE(Text(), before);
+    }
+
+    // The progress window cancels by its button, by Esc and by being closed.
+    void largeText_progressWindowCancels_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Cancelar") << 0;
+        QTest::newRow("Esc") << 1;
+        QTest::newRow("closed") << 2;
+    }
+    void largeText_progressWindowCancels() {
+        QFETCH(int, how);
+        memo_->SetParts(64, 32, 1);
+        SetText("antes");
+        QVERIFY(memo_->SetText(QByteArray("depois\r\n").repeated(50).toStdString()));
+        WorkProgress* progress = Progress();
+        QVERIFY(progress != nullptr);
+        QCOMPARE(progress->CancelButton()->text(), QStringLiteral("Cancelar"));
+        if (how == 0)
+            progress->CancelButton()->click();
+        else if (how == 1)
+            QTest::keyClick(progress, Qt::Key_Escape);
+        else
+            progress->close();
+        QVERIFY(QTest::qWaitFor([this] { return !memo_->Busy(); }, 5000));
+        QCOMPARE(Text(), QByteArray("antes"));
+        QVERIFY(Progress() == nullptr);
+    }
+
+    // While busy the editor takes no edit; a whole-text change asked meanwhile waits for the one
+    // under way, and each is its own undo step.
+    void largeText_busyRefusesEditsAndChangesWait() {
+        memo_->SetParts(64, 32, 1);
+        SetText("zero");
+        const QByteArray one = QByteArray("um\r\n").repeated(40);
+        const QByteArray two = QByteArray("dois\n").repeated(40);
+        QVERIFY(memo_->SetText(one.toStdString()));
+        QVERIFY(memo_->Busy());
+        QTest::keyClicks(memo_, "xyz");
+        QTest::keyClick(memo_, Qt::Key_Return);
+        QApplication::clipboard()->setText(QStringLiteral("colado"));
+        memo_->paste();
+        QVERIFY(memo_->SetText(two.toStdString()));
+        WaitUntilIn();
+        QCOMPARE(Text(), two);
+        QTest::keySequence(memo_, QKeySequence::Undo);
+        WaitUntilIn();
+        QCOMPARE(Text(), one);
+        memo_->SetText(two.toStdString());
+        QVERIFY(memo_->Busy());
+        memo_->Clear();
+        QVERIFY(!memo_->Busy());
+        QCOMPARE(Text(), QByteArray());
+        QTest::keySequence(memo_, QKeySequence::Undo);
+        WaitUntilIn();
+        QCOMPARE(Text(), two);
+    }
+
+    // Bytes that come a part at a time: the editor is busy from the second part on and keeps its text
+    // until all are in; an error part way, or Cancel, leaves the text as it was.
+    void source_readInParts_data() {
+        QTest::addColumn<int>("parts");
+        QTest::addColumn<int>("failAt"); // -1: never
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<bool>("large"); // once read, the text goes in a part at a time too
+        QTest::newRow("one part, in at once") << 1 << -1 << false << false;
+        QTest::newRow("many parts") << 5 << -1 << false << false;
+        QTest::newRow("many parts, then shown in parts") << 5 << -1 << false << true;
+        QTest::newRow("error in the first part") << 5 << 0 << false << false;
+        QTest::newRow("error part way") << 5 << 3 << false << false;
+        QTest::newRow("cancelled while reading") << 5 << -1 << true << false;
+    }
+    void source_readInParts() {
+        QFETCH(int, parts);
+        QFETCH(int, failAt);
+        QFETCH(bool, cancel);
+        QFETCH(bool, large);
+        class Parts : public Memo::Source {
+        public:
+            Parts(int parts, int failAt) : left_(parts), failAt_(failAt) {}
+            bool Step(std::size_t) override {
+                if (step_++ == failAt_)
+                    throw std::runtime_error("Cannot open file x.txt");
+                bytes_ += "linha " + std::to_string(step_) + "\r\n";
+                return --left_ == 0;
+            }
+            std::string Take() override { return std::move(bytes_); }
+
+        private:
+            int left_;
+            int failAt_;
+            int step_ = 0;
+            std::string bytes_;
+        };
+        // One part read a turn; a short text is in at once once read, a large one goes in parts of 4
+        // bytes, the first of them in the turn that reads the last part.
+        memo_->SetParts(large ? 20 : 1000, 4, large ? 0 : 1);
+        SetText("antes\n");
+        test_hooks::AnswerNextBox();
+        bool thrown = false;
+        try {
+            memo_->TakeFrom(std::make_unique<Parts>(parts, failAt), QStringLiteral("Abrindo…"));
+        } catch (const std::runtime_error&) {
+            thrown = true;
+        }
+        QCOMPARE(thrown, failAt == 0);
+        // A large one may be all in within the turn that read it.
+        if (!large)
+            QCOMPARE(memo_->Busy(), parts > 1 && failAt != 0);
+        // Until the bytes are all in, the text is the one before.
+        if (memo_->Busy())
+            QCOMPARE(Text(), QByteArray("antes\n"));
+        if (cancel)
+            memo_->Cancel();
+        WaitUntilIn();
+        const bool taken = failAt < 0 && !cancel;
+        QByteArray expected("antes\n");
+        if (taken) {
+            expected.clear();
+            for (int i = 1; i <= parts; ++i)
+                expected += "linha " + QByteArray::number(i) + "\r\n";
+        }
+        QCOMPARE(Text(), expected);
+        QVERIFY(!memo_->isReadOnly());
+        QCOMPARE(memo_->textCursor().position(), 0);
+        // The document itself, not the bytes the editor was handed: an edit forgets those.
+        QTest::keyClick(memo_, 'z');
+        QTest::keyClick(memo_, Qt::Key_Backspace);
+        QCOMPARE(Text(), expected);
+        // The error part way shows its box; the one in the first part is thrown to the caller.
+        QCOMPARE(test_hooks::Boxes().size(), std::size_t{failAt > 0 ? 1u : 0u});
+        if (failAt > 0)
+            QVERIFY(test_hooks::Boxes().front().text.startsWith(QStringLiteral("Cannot open file x.txt")));
+        CheckShownIsWhatTheBytesShow();
+    }
+
+    // The editor may go while a large text goes in: nothing is left behind (the sanitizers' build
+    // sees a leak or a use after free).
+    void largeText_editorGoesWhileBusy() {
+        memo_->SetParts(64, 32, 1);
+        SetText(QByteArray("antigo\n").repeated(40));
+        QVERIFY(memo_->SetText(QByteArray("novo\n").repeated(40).toStdString()));
+        QVERIFY(memo_->Busy());
+        window_.reset();
+        memo_ = nullptr;
+        window_ = std::make_unique<MemoWindow>(true);
+        memo_ = window_->memo();
     }
 };
 

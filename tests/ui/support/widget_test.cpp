@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
+
 #include <QWidget>
+#include <utility>
 
 namespace {
 
@@ -77,6 +79,16 @@ PaintWatcher::PaintWatcher(QWidget* w) : QObject(w) {
 bool PaintWatcher::eventFilter(QObject*, QEvent* e) {
     if (e->type() == QEvent::Paint)
         waiting << Waiting();
+    return false;
+}
+
+PaintHook::PaintHook(QWidget* w, std::function<void()> seen) : QObject(w), seen_(std::move(seen)) {
+    w->installEventFilter(this);
+}
+
+bool PaintHook::eventFilter(QObject*, QEvent* e) {
+    if (e->type() == QEvent::Paint)
+        seen_();
     return false;
 }
 

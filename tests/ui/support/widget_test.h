@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,6 +68,18 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+};
+
+// Calls seen on every paint of a widget, before the paint.
+class PaintHook : public QObject {
+public:
+    PaintHook(QWidget* w, std::function<void()> seen);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    std::function<void()> seen_;
 };
 
 // Reads or writes a whole file as bytes, for checks.
