@@ -1,10 +1,11 @@
 #pragma once
 
-// What the editor's units share (memo.cpp: its events and whole-text changes; memo_breaks.cpp: the
-// break records of its lines; memo_selection.cpp: the selection's text handed out). Not for use
-// outside the editor.
+// What the editor's units share (memo.cpp: its events; memo_whole_text.cpp: its whole-text changes;
+// memo_breaks.cpp: the break records of its lines; memo_selection.cpp: the selection's text handed
+// out). Not for use outside the editor.
 
 #include "memo.h"
+#include "work_progress.h"
 
 #include <QMimeData>
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFormat>
+#include <QTimer>
 #include <QVariant>
 
 #include <cstddef>
@@ -114,4 +116,48 @@ private:
     int end_;
     std::uint64_t revision_;
     mutable std::optional<QString> built_;
+};
+
+// A whole-text change under way: the new text goes into a fresh document a part at a time, while
+// the document it replaces waits aside until it is complete, or comes back on Cancel.
+struct Memo::Work {
+    explicit Work(QObject* owner) : next(new QTimer(owner)) {}
+    // The work may end inside the timer's own signal: the timer goes once that has returned.
+    ~Work() {
+        next->stop();
+        next->deleteLater();
+    }
+    Work(const Work&) = delete;
+    Work& operator=(const Work&) = delete;
+
+    // Where the bytes still come a part at a time.
+    std::unique_ptr<Source> source;
+    std::string bytes;
+    Step step = Step::Record;
+    // For a new text, the text it replaces.
+    std::string before;
+    QTextDocument* old = nullptr;
+    shown_text::View oldView = shown_text::View::Utf8;
+    shown_text::LineBreak oldDefault = shown_text::LineBreak::CrLf;
+    std::optional<std::size_t> oldMost;
+    bool wasReadOnly = false;
+    int oldAnchor = 0;
+    int oldPosition = 0;
+    int oldScroll = 0;
+
+    // Once the bytes are in and the documents swapped.
+    std::optional<shown_text::ViewChoice> choice;
+    std::optional<shown_text::ShownParts> parts;
+    bool defaultChosen = false;
+    // Whether the editor's cursor went back to the start after the first part.
+    bool atStart = false;
+    // The break that ends the line before the next part's first.
+    shown_text::LineBreak previous = shown_text::LineBreak::CrLf;
+    QTextBlockFormat plain;
+    // Reused for every part.
+    std::u16string text;
+    std::vector<shown_text::LineBreak> breaks;
+
+    QTimer* next;
+    QPointer<WorkProgress> progress;
 };
