@@ -70,9 +70,14 @@ configure() {
 }
 stage configure configure default asan
 
-background setup scripts/setup.sh
+# In the background only where installing asks for no password: as root, or with sudo that needs none.
+if [ "$(id -u)" -eq 0 ] || sudo -n true 2>/dev/null; then
+    background setup scripts/setup.sh
+else
+    stage setup scripts/setup.sh
+fi
 stage "default build" cmake --build --preset default -j "$jobs"
-finish setup
+if [ -n "${bg_pid[setup]:-}" ]; then finish setup; fi
 stage format scripts/check_format.sh
 
 background "asan build" cmake --build --preset asan -j "$jobs"
