@@ -858,23 +858,19 @@ private slots:
         // Short pieces put soft breaks in most lines: pieces of 5 units split after a space in the
         // last one, of 8 in the last two.
         const std::array<int, 3> bounds = {static_cast<int>(shown_text::kPieceBound), 5, 8};
-        for (quint64 s : kSeeds) {
-            for (int bound : bounds) {
-                if (given && s != kSeeds.front())
-                    break;
-                const quint64 runSeed = given ? seed : s;
-                QTest::newRow(qPrintable(QStringLiteral("seed %1, pieces of %2").arg(runSeed).arg(bound)))
-                    << runSeed << bound << false;
-            }
-        }
-        // Whole-text changes in parts, the event loop running between them, some cancelled.
-        for (quint64 s : kSeeds) {
-            for (int bound : bounds) {
-                if (given && s != kSeeds.front())
-                    break;
-                const quint64 runSeed = given ? seed : s;
-                QTest::newRow(qPrintable(QStringLiteral("seed %1, pieces of %2, in parts").arg(runSeed).arg(bound)))
-                    << runSeed << bound << true;
+        // In parts: whole-text changes go in with the event loop running between them, some cancelled.
+        for (bool parts : {false, true}) {
+            for (quint64 s : kSeeds) {
+                for (int bound : bounds) {
+                    if (given && s != kSeeds.front())
+                        break;
+                    const quint64 runSeed = given ? seed : s;
+                    QTest::newRow(qPrintable(QStringLiteral("seed %1, pieces of %2%3")
+                                                 .arg(runSeed)
+                                                 .arg(bound)
+                                                 .arg(parts ? QStringLiteral(", in parts") : QString())))
+                        << runSeed << bound << parts;
+                }
             }
         }
     }
