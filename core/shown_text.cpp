@@ -440,6 +440,7 @@ void ShownParts::Next(std::size_t size, std::u16string& text, std::vector<LineBr
     carry_.assign(text, text.size() - tail, tail);
     text.resize(text.size() - tail);
     at_ = end;
+    carryBytes_ = carry_.empty() ? 0 : Bytes(view_, carry_, {}).size();
 }
 
 std::size_t PieceEnd(std::u16string_view text, std::size_t start, std::size_t bound) {

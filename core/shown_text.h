@@ -106,6 +106,9 @@ public:
     bool Done() const { return at_ == bytes_.size(); }
     // The bytes shown so far.
     std::size_t Shown() const { return at_; }
+    // The bytes whose shown text has been given out: those shown, less the start of a piece held
+    // back until its line goes on (at most one piece).
+    std::size_t Given() const { return at_ - carryBytes_; }
     // Makes text and breaks the next part, from about size more bytes (at least one character). A
     // part may hold no text when a long line's next piece needs more bytes than size.
     void Next(std::size_t size, std::u16string& text, std::vector<LineBreak>& breaks);
@@ -117,6 +120,7 @@ private:
     std::size_t at_ = 0;
     // The start of a piece shown and not yet given out: its line goes on in the bytes not yet shown.
     std::u16string carry_;
+    std::size_t carryBytes_ = 0;
 };
 
 // The bytes of a shown text: '\n' or U+2029 (Qt's paragraph separator) is the next break in

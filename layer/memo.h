@@ -40,11 +40,14 @@ public:
     explicit Memo(QWidget* parent = nullptr);
     ~Memo() override;
 
-    // The whole text, exactly as held; while busy, once the bytes under way are all in, those.
+    // The whole text, exactly as held; while busy, once the bytes under way are all in and going
+    // into the document, those.
     std::string Text() const;
     // Makes the text exactly bytes, in the view the bytes call for, as one undo step. Returns false,
     // and touches nothing (no undo step, no cursor move), when bytes already equal the text. A
-    // change under way is finished first.
+    // change under way is finished first. A large text replaced is read first, busy meanwhile, and
+    // compared once read: then true only says that the text may change, and equal bytes still
+    // touch nothing.
     bool SetText(std::string_view bytes) { return Take(std::string(bytes)); }
     // The same, taking the bytes over. A large text makes the editor busy until it is all in;
     // doing names the work in the progress window ("Abrindo…").
@@ -65,7 +68,8 @@ public:
     // Makes the text what map gives for each part of it in turn (a map of every byte on its own, such
     // as a shift), as TakeFrom does.
     void Transform(std::function<std::string(std::string_view)> map, const QString& doing);
-    // Empties the text, as one undo step. A change under way is finished first.
+    // Empties the text, as one undo step. A change under way is finished first; a large text is
+    // read first, busy meanwhile.
     void Clear();
     shown_text::View View() const { return view_; }
 
@@ -107,6 +111,7 @@ protected:
 
 private:
     class EditScope;
+    class Reading;
     struct Work;
     class SelectionData;
     friend class SelectionData;
@@ -153,6 +158,17 @@ private:
     std::string Held() const;
     // The same, read from the document only where the bytes are not known.
     std::string HeldBytes() const { return known_ ? *known_ : Held(); }
+    // Whether the bytes of the text can be had without holding up the window: known, or few enough
+    // to read at once.
+    bool BytesAtHand() const;
+    // Keeps bytes, the text's, as known where they are small; a large text's bytes are not kept
+    // beside its document, which holds them.
+    void KeepKnown(std::string bytes);
+    // Reads the text a run of lines at a time, busy meanwhile, and once its bytes are known runs
+    // then (not on Cancel, which leaves everything as it was).
+    void WhenRead(const QString& doing, std::function<void()> then);
+    // While a new text goes in: the part in the document, then the rest of the bytes.
+    std::string Incoming() const;
     // What a whole-text change is: a new text, whose change becomes an undo step, or an undo or redo
     // of one, which the history has taken already.
     enum class Step { Record, Undo, Redo };
@@ -210,7 +226,8 @@ private:
     // While the whole text is replaced: not an edit of the user's.
     bool replacing_ = false;
     // The bytes of the text while they are known without reading the document: from a whole-text
-    // change until the next edit.
+    // change of a small text until the next edit, and from a read of a large one until the change
+    // that needed them.
     std::optional<std::string> known_;
     std::unique_ptr<Work> work_;
     std::vector<QThread*> disposing_;

@@ -193,30 +193,32 @@ int Memo::SplitPiece(QTextCursor& cursor, const QTextBlock& block) const {
     return static_cast<int>(ends.size());
 }
 
+memo_parts::BreakFormats::BreakFormats(const QTextDocument* doc) {
+    const QList<QTextFormat> formats = doc->allFormats();
+    any_ = std::any_of(formats.begin(), formats.end(),
+                       [](const QTextFormat& f) { return f.hasProperty(kBreakBefore) || f.hasProperty(kBreakAfter); });
+}
+
+LineBreak memo_parts::BreakFormats::Before(const QTextBlock& block, LineBreak otherwise) {
+    if (!any_)
+        return otherwise;
+    const int index = block.blockFormatIndex();
+    auto it = std::find_if(known_.begin(), known_.end(), [index](const auto& k) { return k.first == index; });
+    if (it == known_.end())
+        it = known_.insert(known_.end(), {index, ToBreak(block.blockFormat().property(kBreakBefore), otherwise)});
+    return it->second;
+}
+
 std::vector<LineBreak> Memo::Breaks() const {
     const QTextDocument* doc = document();
+    memo_parts::BreakFormats formats(doc);
     const auto count = static_cast<std::size_t>(doc->blockCount() - 1);
-    // Until some line gets a break of its own, no format carries one and every break is the default.
-    const QList<QTextFormat> formats = doc->allFormats();
-    if (std::none_of(formats.begin(), formats.end(),
-                     [](const QTextFormat& f) { return f.hasProperty(kBreakBefore) || f.hasProperty(kBreakAfter); }))
+    if (!formats.Any())
         return std::vector<LineBreak>(count, defaultBreak_);
-
-    // Blocks share a handful of formats: look each format up once, by its index.
-    struct Known {
-        int formatIndex;
-        LineBreak kind;
-    };
-    std::vector<Known> known;
     std::vector<LineBreak> breaks;
     breaks.reserve(count);
-    for (QTextBlock b = doc->firstBlock().next(); b.isValid(); b = b.next()) {
-        const int index = b.blockFormatIndex();
-        auto it = std::find_if(known.begin(), known.end(), [index](const Known& k) { return k.formatIndex == index; });
-        if (it == known.end())
-            it = known.insert(known.end(), Known{index, BreakBefore(b)});
-        breaks.push_back(it->kind);
-    }
+    for (QTextBlock b = doc->firstBlock().next(); b.isValid(); b = b.next())
+        breaks.push_back(formats.Before(b, defaultBreak_));
     return breaks;
 }
 

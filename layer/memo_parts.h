@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QString>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFormat>
@@ -18,8 +19,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace memo_parts {
 
@@ -58,6 +63,20 @@ inline std::u16string_view Utf16(QStringView s) {
 inline QString ToQString(std::u16string_view s) {
     return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
 }
+
+// The break records of a document's lines, each block format looked up once: lines share a handful.
+class BreakFormats {
+public:
+    explicit BreakFormats(const QTextDocument* doc);
+    // Whether any line has a break of its own: until one has, every break is the default.
+    bool Any() const { return any_; }
+    // The break before block (not the first), otherwise where its format records none.
+    shown_text::LineBreak Before(const QTextBlock& block, shown_text::LineBreak otherwise);
+
+private:
+    bool any_;
+    std::vector<std::pair<int, shown_text::LineBreak>> known_;
+};
 
 } // namespace memo_parts
 
@@ -118,6 +137,32 @@ private:
     mutable std::optional<QString> built_;
 };
 
+// The bytes of the editor's document a run of lines at a time, so that a large text is read between
+// turns of the event loop; Held reads it all in one step. The document must not change meanwhile.
+class Memo::Reading {
+public:
+    // lastBreak stands for the break before the last line, in a document still being filled whose
+    // last line has no record of it yet.
+    explicit Reading(const Memo& memo, std::optional<shown_text::LineBreak> lastBreak = std::nullopt);
+    // Reads on through the line about units UTF-16 units ahead; true once the whole text is read.
+    bool Step(std::size_t units);
+    // The UTF-16 units read, and all of them.
+    std::size_t Done() const { return static_cast<std::size_t>(from_); }
+    std::size_t Total() const { return static_cast<std::size_t>(end_); }
+    std::string Take() { return std::move(bytes_); }
+
+private:
+    const Memo& memo_;
+    QTextCursor cursor_;
+    memo_parts::BreakFormats formats_;
+    QTextBlock last_;
+    std::optional<shown_text::LineBreak> lastBreak_;
+    int from_ = 0; // where the next line starts
+    int end_;
+    std::string bytes_;
+    std::vector<shown_text::LineBreak> breaks_;
+};
+
 // A whole-text change under way: the new text goes into a fresh document a part at a time, while
 // the document it replaces waits aside until it is complete, or comes back on Cancel.
 struct Memo::Work {
@@ -130,6 +175,10 @@ struct Memo::Work {
     Work(const Work&) = delete;
     Work& operator=(const Work&) = delete;
 
+    QString doing;
+    // Where the text shown is read first, and what comes once its bytes are known.
+    std::optional<Reading> reading;
+    std::function<void()> then;
     // Where the bytes still come a part at a time.
     std::unique_ptr<Source> source;
     std::string bytes;

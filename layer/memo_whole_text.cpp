@@ -2,6 +2,7 @@
 #include "memo_parts.h"
 
 #include "boxes.h"
+#include "fresh_memory.h"
 #include "test_hooks.h"
 #include "work_progress.h"
 
@@ -17,14 +18,16 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 #include <utility>
 
 // The editor's whole-text changes: a new text, an undo or redo of one, and clearing. Invariant: a
 // large one goes into a fresh document a part at a time between turns of the event loop, while the
 // document it replaces waits aside, untouched, until the new one is complete (Cancel puts it back);
-// while it runs the editor is busy and read-only. The bytes of the last change are known until an
-// edit (Follow in memo.cpp forgets them).
+// while it runs the editor is busy and read-only. The bytes of a small text are known from its change
+// until an edit (Follow in memo.cpp forgets them); a large text's are held by its document alone, and
+// a change that needs them reads them first, a run of lines at a time.
 
 using memo_parts::kLargeText;
 using memo_parts::ToQString;
@@ -41,6 +44,9 @@ constexpr int kSliceMs = 20;
 constexpr std::size_t kChoiceStep = std::size_t{4} << 20;
 // How much a source reads at a time (a file, from the page cache, in a few milliseconds).
 constexpr std::size_t kReadStep = std::size_t{4} << 20;
+// Reading the document back takes far less time than showing it: a reading takes this many times
+// a part's size at a time, in UTF-16 units (2 Mi for parts of 64 KiB).
+constexpr std::size_t kReadParts = 32;
 
 // The text a map gives for each part of another in turn (Memo::Transform).
 class Mapped : public Memo::Source {
@@ -77,16 +83,88 @@ Memo::~Memo() {
 
 std::string Memo::Text() const {
     test_hooks::NoteTextWork(test_hooks::TextWork::Read);
-    return work_ && work_->old ? work_->bytes : HeldBytes();
+    return work_ && work_->old ? Incoming() : HeldBytes();
+}
+
+Memo::Reading::Reading(const Memo& memo, std::optional<LineBreak> lastBreak)
+    : memo_(memo), cursor_(const_cast<QTextDocument*>(memo.document())), formats_(memo.document()),
+      last_(memo.document()->lastBlock()), lastBreak_(lastBreak), end_(memo.document()->characterCount() - 1) {}
+
+bool Memo::Reading::Step(std::size_t units) {
+    const QTextDocument* doc = cursor_.document();
+    const QTextBlock first = doc->findBlock(from_);
+    const int ahead = units >= static_cast<std::size_t>(end_ - from_) ? end_ : from_ + static_cast<int>(units);
+    const QTextBlock through = doc->findBlock(ahead);
+    const QTextBlock next = through.next();
+    // The breaks after each line read, the last one's included where a line follows.
+    breaks_.clear();
+    if (formats_.Any() || (lastBreak_ && *lastBreak_ != memo_.defaultBreak_)) {
+        const auto before = [this](const QTextBlock& b) {
+            return lastBreak_ && b == last_ ? *lastBreak_ : formats_.Before(b, memo_.defaultBreak_);
+        };
+        for (QTextBlock b = first; b != through;) {
+            b = b.next();
+            breaks_.push_back(before(b));
+        }
+        if (next.isValid())
+            breaks_.push_back(before(next));
+    } else {
+        breaks_.assign(static_cast<std::size_t>(through.blockNumber() - first.blockNumber() + (next.isValid() ? 1 : 0)),
+                       memo_.defaultBreak_);
+    }
+    const int to = next.isValid() ? next.position() : end_;
+    // The raw text: toPlainText would turn U+00A0 into a space and lose its bytes.
+    cursor_.setPosition(from_);
+    cursor_.setPosition(to, QTextCursor::KeepAnchor);
+    bytes_ += shown_text::Bytes(memo_.view_, Utf16(cursor_.selectedText()), breaks_);
+    from_ = to;
+    return !next.isValid();
 }
 
 std::string Memo::Held() const {
-    // toPlainText would turn U+00A0 into a space and lose its bytes.
-    const QString shown = document()->toRawText();
-    return shown_text::Bytes(view_, Utf16(shown), Breaks());
+    Reading reading(*this);
+    reading.Step(std::numeric_limits<std::size_t>::max());
+    return reading.Take();
+}
+
+std::string Memo::Incoming() const {
+    const Work& w = *work_;
+    if (!w.parts)
+        return w.bytes;
+    // The parts given out are in the document, but for the record of the last break; the rest are
+    // still bytes.
+    Reading reading(*this, w.previous);
+    reading.Step(std::numeric_limits<std::size_t>::max());
+    std::string bytes = reading.Take();
+    bytes.append(w.bytes, w.parts->Given());
+    return bytes;
+}
+
+bool Memo::BytesAtHand() const {
+    return known_ || static_cast<std::size_t>(document()->characterCount()) <= largeFrom_;
+}
+
+void Memo::KeepKnown(std::string bytes) {
+    if (bytes.size() < largeFrom_)
+        known_ = std::move(bytes);
+    else
+        known_.reset();
+}
+
+void Memo::WhenRead(const QString& doing, std::function<void()> then) {
+    Begin(doing);
+    work_->reading.emplace(*this);
+    work_->then = std::move(then);
 }
 
 bool Memo::Take(std::string bytes, const QString& doing) {
+    if (work_)
+        Finish();
+    if (!BytesAtHand()) {
+        auto taken = std::make_shared<std::string>(std::move(bytes));
+        WhenRead(doing, [this, taken, doing] { Replace(std::move(*taken), Step::Record, doing); });
+        return true;
+    }
     return Replace(std::move(bytes), Step::Record, doing);
 }
 
@@ -210,7 +288,7 @@ bool Memo::Replace(std::string bytes, Step step, const QString& doing) {
         before = known_ ? std::move(*known_) : Held();
         known_.reset();
         if (before == bytes) {
-            known_ = std::move(before);
+            KeepKnown(std::move(before));
             return false;
         }
     }
@@ -230,7 +308,7 @@ void Memo::TakeFrom(std::unique_ptr<Source> source, const QString& doing) {
         Finish();
     // The first part as any other change: a short text is all in at once, with no busy time.
     if (source->Step(kReadStep)) {
-        Replace(source->Take(), Step::Record, doing);
+        Take(source->Take(), doing);
         return;
     }
     Begin(doing);
@@ -241,6 +319,10 @@ void Memo::TakeFrom(std::unique_ptr<Source> source, const QString& doing) {
 void Memo::Transform(std::function<std::string(std::string_view)> map, const QString& doing) {
     if (work_)
         Finish();
+    if (!BytesAtHand()) {
+        WhenRead(doing, [this, map = std::move(map), doing] { Transform(map, doing); });
+        return;
+    }
     test_hooks::NoteTextWork(test_hooks::TextWork::Read);
     // Mapped from the bytes held, which stay as they are until the change is in: the editor is
     // read-only meanwhile.
@@ -252,6 +334,7 @@ void Memo::Transform(std::function<std::string(std::string_view)> map, const QSt
 void Memo::Begin(const QString& doing) {
     work_ = std::make_unique<Work>(this);
     Work& w = *work_;
+    w.doing = doing;
     w.wasReadOnly = isReadOnly();
     setReadOnly(true);
     w.progress = new WorkProgress(window(), doing.isEmpty() ? QStringLiteral("Mostrando o texto…") : doing);
@@ -280,15 +363,16 @@ void Memo::Swap() {
 }
 
 void Memo::Read(std::string bytes) {
-    if (bytes.size() < largeFrom_) {
+    if (bytes.size() < largeFrom_ || !BytesAtHand()) {
+        const QString doing = work_->doing;
         Stop();
-        Replace(std::move(bytes), Step::Record, {});
+        Take(std::move(bytes), doing);
         return;
     }
     std::string before = known_ ? std::move(*known_) : Held();
     known_.reset();
     if (before == bytes) {
-        known_ = std::move(before);
+        KeepKnown(std::move(before));
         Stop();
         return;
     }
@@ -311,6 +395,18 @@ void Memo::Continue(int budgetMs) {
     int parts = 0;
     do {
         Work& w = *work_;
+        if (w.reading) {
+            if (!w.reading->Step(partBytes_ * kReadParts)) {
+                if (budgetMs >= 0 && ++parts == partsPerTurn_)
+                    break;
+                continue;
+            }
+            known_ = w.reading->Take();
+            const std::function<void()> then = std::move(w.then);
+            Stop();
+            then();
+            return;
+        }
         if (w.source) {
             bool in = false;
             try {
@@ -377,10 +473,16 @@ void Memo::Continue(int budgetMs) {
             w.previous = after;
             block = block.next();
         }
+        // A new text's bytes in the document are not needed again (Cancel drops them, Text() reads
+        // them back): their memory goes as they go in, so the text is not held twice over.
+        if (w.step == Step::Record)
+            fresh_memory::GiveBack(w.bytes, w.parts->Given());
         if (budgetMs >= 0 && ++parts == partsPerTurn_)
             break;
     } while (budgetMs < 0 || clock.elapsed() < budgetMs);
-    if (const Work& w = *work_; w.progress) {
+    if (const Work& w = *work_; w.progress && w.reading) {
+        w.progress->SetProgress(static_cast<int>(w.reading->Done() >> 10), static_cast<int>(w.reading->Total() >> 10));
+    } else if (w.progress) {
         const std::size_t total = w.bytes.size() + (w.bytes.size() >> 3); // the view's choice reads an eighth
         const std::size_t done = w.parts    ? w.bytes.size() / 8 + w.parts->Shown()
                                  : w.choice ? w.choice->Checked() / 8
@@ -401,7 +503,6 @@ void Memo::Complete() {
     if (w->step == Step::Record)
         history_.Changed(std::move(w->before));
     mostBytes_ = w->bytes.size();
-    known_ = std::move(w->bytes);
     Dispose(w->old);
     setReadOnly(w->wasReadOnly);
     delete w->progress;
@@ -439,13 +540,13 @@ void Memo::Cancel() {
     // The history steps back where an undo or redo was under way.
     switch (w->step) {
     case Step::Record:
-        known_ = std::move(w->before);
+        KeepKnown(std::move(w->before));
         break;
     case Step::Undo:
-        known_ = history_.Redo(std::move(w->bytes));
+        KeepKnown(history_.Redo(std::move(w->bytes)));
         break;
     case Step::Redo:
-        known_ = history_.Undo(std::move(w->bytes));
+        KeepKnown(history_.Undo(std::move(w->bytes)));
         break;
     }
     Dispose(partial);
@@ -457,6 +558,10 @@ void Memo::Cancel() {
 void Memo::Clear() {
     if (work_)
         Finish();
+    if (!BytesAtHand()) {
+        WhenRead(QStringLiteral("Limpando…"), [this] { Clear(); });
+        return;
+    }
     ReleaseHandedOut();
     if (!document()->isEmpty())
         history_.Changed(known_ ? std::move(*known_) : Held());
@@ -486,6 +591,11 @@ bool Memo::WholeTextStepFor(bool undo) const {
 }
 
 void Memo::StepWholeText(bool undo) {
+    if (!BytesAtHand()) {
+        WhenRead(undo ? QStringLiteral("Desfazendo…") : QStringLiteral("Refazendo…"),
+                 [this, undo] { StepWholeText(undo); });
+        return;
+    }
     std::string current = known_ ? std::move(*known_) : Held();
     known_.reset();
     std::string bytes = undo ? history_.Undo(std::move(current)) : history_.Redo(std::move(current));

@@ -772,7 +772,13 @@ TEST(ShownPartsRoundTrip, partsTogetherAreTheWholeText) {
                         }
                         text += part;
                         breaks.insert(breaks.end(), partBreaks.begin(), partBreaks.end());
+                        // What has been given out is the shown text of the bytes before Given():
+                        // only a piece held back is shown and not given.
+                        ASSERT_LE(parts.Given(), parts.Shown());
+                        ASSERT_EQ(shown_text::Bytes(view, text, breaks), bytes.substr(0, parts.Given()))
+                            << round << " bound " << bound << " size " << size;
                     }
+                    ASSERT_EQ(parts.Given(), bytes.size());
                     const shown_text::Shown whole = shown_text::Show(view, bytes, bound);
                     ASSERT_EQ(text, whole.text) << round << " bound " << bound << " size " << size;
                     ASSERT_EQ(breaks, whole.breaks) << round << " bound " << bound << " size " << size;

@@ -415,9 +415,9 @@ private slots:
         QCOMPARE(EditorBytes(), Bytes(Expected(Mode::Encode, kTexto, 5)));
     }
 
-    // The wait cursor shows while the text is read and shifted, for both transforms. A text over
-    // half a MiB keeps it until the new one is painted; one over 1 MiB then goes in while the window
-    // answers, and the dialog's buttons refuse another transform until it is in.
+    // The wait cursor shows while the text is read and shifted, for both transforms, and a text over
+    // half a MiB keeps it until the new one is painted. One over 1 MiB is read, shifted and goes in
+    // while the window answers, and the dialog's buttons refuse another transform until it is in.
     void largeText_waitsThenGoesInWhileTheWindowAnswers_data() {
         QTest::addColumn<Mode>("mode");
         QTest::addColumn<int>("lines");
@@ -452,12 +452,19 @@ private slots:
         Apply(mode, QStringLiteral("1"));
 
         const std::vector<test_hooks::TextWork>& works = test_hooks::TextWorks();
+        QCOMPARE(memo->Busy(), busy);
+        if (busy) {
+            // The large text is read a part at a time first; then it is shifted and goes in, the
+            // window answering throughout.
+            QVERIFY(works.empty());
+            QVERIFY(QTest::qWaitFor([&works] { return works.size() == 2; }, 60000));
+            QVERIFY(memo->Busy());
+        }
         QCOMPARE(works.size(), std::size_t{2});
         QCOMPARE(works[0].kind, test_hooks::TextWork::Read);
         QCOMPARE(works[1].kind, test_hooks::TextWork::Replaced);
-        QVERIFY(works[0].waiting);
-        QVERIFY(works[1].waiting);
-        QCOMPARE(memo->Busy(), busy);
+        QCOMPARE(works[0].waiting, !busy);
+        QCOMPARE(works[1].waiting, !busy);
         if (busy) {
             QVERIFY(!Button(Mode::Encode)->isEnabled());
             QVERIFY(!Button(Mode::Decode)->isEnabled());

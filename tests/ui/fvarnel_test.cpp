@@ -301,7 +301,8 @@ private slots:
     // Opening a large file shows the wait cursor while the file is read; then the editor takes the
     // text a part at a time while the window answers, and Novo, Abrir, Codificar and Decodificar are
     // refused, faded, until it is in. Salvar still saves the text being taken, and Sair still ends
-    // the run. Novo on a large text is at once. A small text never shows the wait cursor.
+    // the run. Novo on a large text reads it first, for its undo step, a part at a time too. A
+    // small text never shows the wait cursor.
     void openAndNew_largeTextGoesInWhileTheWindowAnswers_data() {
         QTest::addColumn<bool>("open");
         QTest::addColumn<int>("lines");
@@ -335,6 +336,8 @@ private slots:
             frmArdivo->Panel5Click();
         } else {
             frmArdivo->Panel3Click();
+            QCOMPARE(memo->Busy(), large);
+            QVERIFY(QTest::qWaitFor([memo] { return !memo->Busy(); }, 60000));
         }
         std::vector<test_hooks::TextWork::Kind> kinds;
         for (const test_hooks::TextWork& work : test_hooks::TextWorks()) {

@@ -660,6 +660,10 @@ private:
         cursorKnown_ = false;
     }
 
+    // Whether SetText could only say that the text may change: a large text it replaces is read
+    // first, busy meanwhile, and compared once read.
+    bool MayChange(bool changed) const { return changed && memo_->Busy(); }
+
     // As the user would, with the event loop running, until a whole-text change is all in.
     void WaitUntilIn() {
         if (!memo_->Busy())
@@ -675,7 +679,7 @@ private:
         Log(QStringLiteral("SetText(%1), then Cancel").arg(Escaped(bytes)));
         const bool changes = bytes != model_.doc.Read();
         const bool changed = memo_->SetText(bytes);
-        if (changed != changes)
+        if (changed != changes && !MayChange(changed))
             return QStringLiteral("SetText returned %1")
                 .arg(changed ? QLatin1StringView("true") : QLatin1StringView("false"));
         // Part of the text in, after a turn of the event loop; a short one may be all in by then.
@@ -686,7 +690,7 @@ private:
             ++counts_.cancelled;
             return std::nullopt;
         }
-        if (changed)
+        if (changes)
             model_.Replace(bytes);
         return std::nullopt;
     }
@@ -695,11 +699,12 @@ private:
         Log(QStringLiteral("SetText(%1)").arg(Escaped(bytes)));
         const bool changes = bytes != model_.doc.Read();
         const bool changed = memo_->SetText(bytes);
+        const bool mayChange = MayChange(changed);
         WaitUntilIn();
-        if (changed != changes)
+        if (changed != changes && !mayChange)
             return QStringLiteral("SetText returned %1")
                 .arg(changed ? QLatin1StringView("true") : QLatin1StringView("false"));
-        if (!changed)
+        if (!changes)
             ++counts_.sameSetText;
         else
             model_.Replace(bytes); // one undo step, and the editor's own steps start over

@@ -1468,24 +1468,27 @@ private slots:
 
     // A large text goes in a part at a time while the event loop runs: the editor is busy and
     // read-only meanwhile, its first lines paint before the rest is in, and it ends with every byte
-    // as one undo step. A small text, and any text replacing or clearing a large one, is in at once.
+    // as one undo step. A small text is in at once. A large text that is replaced or cleared is read
+    // first, a part at a time too, for its undo step: busy meanwhile, and still the text until read.
     void largeText_goesInAPartAtATime_data() {
         QTest::addColumn<int>("linesBefore");
         QTest::addColumn<bool>("clear");
         QTest::addColumn<int>("lines");
-        QTest::addColumn<bool>("busy");
-        QTest::newRow("small") << 0 << false << 10 << false;
-        QTest::newRow("over 1 MiB") << 0 << false << 50000 << true;
-        QTest::newRow("over 1 MiB replacing over 1 MiB") << 50000 << false << 50001 << true;
-        QTest::newRow("over 1 MiB replaced by a small text") << 50000 << false << 10 << false;
-        QTest::newRow("over 1 MiB cleared") << 50000 << true << 0 << false;
-        QTest::newRow("small cleared") << 10 << true << 0 << false;
+        QTest::addColumn<bool>("busy");      // the new text goes in a part at a time
+        QTest::addColumn<bool>("readFirst"); // the text before is read a part at a time first
+        QTest::newRow("small") << 0 << false << 10 << false << false;
+        QTest::newRow("over 1 MiB") << 0 << false << 50000 << true << false;
+        QTest::newRow("over 1 MiB replacing over 1 MiB") << 50000 << false << 50001 << true << true;
+        QTest::newRow("over 1 MiB replaced by a small text") << 50000 << false << 10 << false << true;
+        QTest::newRow("over 1 MiB cleared") << 50000 << true << 0 << false << true;
+        QTest::newRow("small cleared") << 10 << true << 0 << false << false;
     }
     void largeText_goesInAPartAtATime() {
         QFETCH(int, linesBefore);
         QFETCH(bool, clear);
         QFETCH(int, lines);
         QFETCH(bool, busy);
+        QFETCH(bool, readFirst);
         const QByteArray line("uma linha de texto comum\r\n");
         SetText(line.repeated(linesBefore));
         // One part a turn, so that the turns between parts can be seen.
@@ -1498,6 +1501,13 @@ private slots:
             memo_->Clear();
         else
             QVERIFY(memo_->SetText(line.repeated(lines).toStdString()));
+        if (readFirst) {
+            QVERIFY(test_hooks::TextWorks().empty());
+            QVERIFY(memo_->Busy());
+            QVERIFY(memo_->isReadOnly());
+            QCOMPARE(memo_->document()->blockCount(), linesBefore + 1);
+            QVERIFY(QTest::qWaitFor([] { return !test_hooks::TextWorks().empty(); }, 60000));
+        }
         QCOMPARE(test_hooks::TextWorks().size(), std::size_t{1});
         QCOMPARE(test_hooks::TextWorks().front().kind, test_hooks::TextWork::Replaced);
         QCOMPARE(memo_->Busy(), busy);
@@ -1512,9 +1522,9 @@ private slots:
         }
         WaitUntilIn();
         QVERIFY(!memo_->isReadOnly());
-        QCOMPARE(busyChanged.size(), busy ? 2 : 0);
+        QCOMPARE(busyChanged.size(), (busy ? 2 : 0) + (readFirst ? 2 : 0));
         QTRY_VERIFY(!busyWhenPainted.isEmpty());
-        QCOMPARE(busyWhenPainted.front(), busy);
+        QCOMPARE(busyWhenPainted.front(), busy || readFirst);
         QVERIFY(Progress() == nullptr);
         QCOMPARE(Text(), line.repeated(lines));
         CheckShownIsWhatTheBytesShow();
@@ -1566,16 +1576,114 @@ private slots:
         QCOMPARE(Text(), bytes);
     }
 
+    // While a new text goes in, Text() gives it whole, as Salvar saves it: the lines already in the
+    // document read back, then the bytes still to come, wherever a part ends (a break of a kind other
+    // than the most common, a soft break, the start of a piece held back until its line goes on).
+    void largeText_textWhileGoingIn_isTheWholeNewText_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("partBytes");
+        QTest::newRow("crLf lines") << QByteArray("um\r\ndois\r\n").repeated(30) << 7;
+        QTest::newRow("mixed breaks") << QByteArray("a\rb\nc\r\nd\r\r\n\n").repeated(30) << 5;
+        QTest::newRow("a long line in pieces") << QByteArray("palavra ").repeated(60) + "\nfim" << 20;
+        QTest::newRow("windows-1252") << QByteArray("\xE9\x80\r\x81\n\x90 ").repeated(40) << 6;
+        QTest::newRow("placeholders and pairs")
+            << QByteArrayLiteral("\x00\x01\xC2\xAD\xEF\xBB\xBF\xF0\x9F\x98\x80\n").repeated(30) << 9;
+    }
+    void largeText_textWhileGoingIn_isTheWholeNewText() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, partBytes);
+        memo_->SetPieceBound(16);
+        memo_->SetParts(64, static_cast<std::size_t>(partBytes), 1);
+        SetText("antes");
+        QVERIFY(memo_->SetText(bytes.toStdString()));
+        int turns = 0;
+        while (memo_->Busy()) {
+            QCOMPARE(Text(), bytes);
+            QApplication::processEvents();
+            ++turns;
+        }
+        QVERIFY2(turns > 5, qPrintable(QString::number(turns)));
+        QCOMPARE(Text(), bytes);
+    }
+
+    // A large text's bytes are not kept beside its document: a change that needs them (New, an
+    // encode, a new text, undo) reads them first, a part at a time while the window answers. They
+    // are exactly the text's, edited or not: the change is right, and undo brings them back.
+    void largeText_readFirst_givesTheChangeTheTextsBytes_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("edited");
+        for (const bool edited : {false, true})
+            for (const char* change : {"clear", "shift", "new text", "undo"})
+                QTest::addRow("%s%s", change, edited ? ", edited" : "") << QString::fromLatin1(change) << edited;
+    }
+    void largeText_readFirst_givesTheChangeTheTextsBytes() {
+        QFETCH(QString, change);
+        QFETCH(bool, edited);
+        memo_->SetParts(64, 4, 1);
+        memo_->SetPieceBound(16);
+        SetText("antes");
+        QByteArray text =
+            QByteArray("caf\xC3\xA9 \r\nlinha\rcom\nquebras ").repeated(12) + QByteArray("x").repeated(40);
+        SetText(text);
+        const QByteArray taken = text;
+        if (edited) {
+            // An edit of the editor's own: undo takes it back first, then the whole text.
+            memo_->moveCursor(QTextCursor::End);
+            QTest::keyClick(memo_, 'k');
+            text += 'k';
+        }
+        QCOMPARE(Text(), text);
+        test_hooks::RecordTextWork();
+        QByteArray expected;
+        if (change == QStringLiteral("clear")) {
+            memo_->Clear();
+        } else if (change == QStringLiteral("shift")) {
+            memo_->Transform(
+                [](std::string_view part) {
+                    std::string out(part);
+                    for (char& c : out)
+                        c = static_cast<char>(static_cast<unsigned char>(c) + 1);
+                    return out;
+                },
+                QStringLiteral("Codificando…"));
+            for (const char c : text)
+                expected += static_cast<char>(static_cast<unsigned char>(c) + 1);
+        } else if (change == QStringLiteral("new text")) {
+            memo_->SetText("novo");
+            expected = "novo";
+        } else {
+            if (edited)
+                QTest::keySequence(memo_, QKeySequence::Undo);
+            QTest::keySequence(memo_, QKeySequence::Undo);
+            expected = "antes";
+        }
+        // Read first: busy, nothing replaced yet, and the text still there.
+        QVERIFY(memo_->Busy());
+        QVERIFY(test_hooks::TextWorks().empty());
+        WaitUntilIn();
+        QCOMPARE(Text(), expected);
+        // Undo, or redo after an undo, brings back the bytes read: the undo of the edit came first.
+        QTest::keySequence(memo_, change == QStringLiteral("undo") ? QKeySequence::Redo : QKeySequence::Undo);
+        WaitUntilIn();
+        QCOMPARE(Text(), change == QStringLiteral("undo") ? taken : text);
+    }
+
     // Cancel puts back the text as it was: its bytes, its view, its own undo steps and the history of
     // whole-text changes, also where the change was an undo or a redo.
+    // Cancel while the large text shown is still read first, or once the new one goes in.
     void largeText_cancelPutsBackWhatWasThere_data() {
         QTest::addColumn<QString>("change");
-        QTest::newRow("a new text") << QStringLiteral("new");
-        QTest::newRow("an undo") << QStringLiteral("undo");
-        QTest::newRow("a redo") << QStringLiteral("redo");
+        QTest::addColumn<bool>("whileReading");
+        for (const bool reading : {true, false}) {
+            const char* when = reading ? ", while reading" : ", while going in";
+            QTest::addRow("a new text%s", when) << QStringLiteral("new") << reading;
+            QTest::addRow("an undo%s", when) << QStringLiteral("undo") << reading;
+            QTest::addRow("a redo%s", when) << QStringLiteral("redo") << reading;
+        }
     }
     void largeText_cancelPutsBackWhatWasThere() {
         QFETCH(QString, change);
+        QFETCH(bool, whileReading);
         memo_->SetParts(64, 32, 1);
         const QByteArray first = QByteArray("caf\xE9 primeiro\r\n").repeated(10); // Windows-1252
         const QByteArray second = QByteArray("segundo\n").repeated(20);
@@ -1598,6 +1706,12 @@ private slots:
             QTest::keySequence(memo_, change == QStringLiteral("undo") ? QKeySequence::Undo : QKeySequence::Redo);
         }
         QVERIFY(memo_->Busy());
+        if (!whileReading) {
+            test_hooks::RecordTextWork();
+            QVERIFY(QTest::qWaitFor([] { return !test_hooks::TextWorks().empty(); }, 5000));
+            QCOMPARE(test_hooks::TextWorks().front().kind, test_hooks::TextWork::Replaced);
+            QVERIFY(memo_->Busy());
+        }
         QVERIFY(Progress() != nullptr);
         Progress()->CancelButton()->click();
         QVERIFY(QTest::qWaitFor([this] { return !memo_->Busy(); }, 5000));
@@ -1666,8 +1780,11 @@ private slots:
         QCOMPARE(Text(), one);
         memo_->SetText(two.toStdString());
         QVERIFY(memo_->Busy());
+        // Clear finishes that change, then reads the large text it clears for its undo step.
         memo_->Clear();
-        QVERIFY(!memo_->Busy());
+        QVERIFY(memo_->Busy());
+        QCOMPARE(memo_->document()->toPlainText(), QString::fromLatin1(two));
+        WaitUntilIn();
         QCOMPARE(Text(), QByteArray());
         QTest::keySequence(memo_, QKeySequence::Undo);
         WaitUntilIn();
