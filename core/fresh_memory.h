@@ -20,17 +20,22 @@ inline void FewerPageFaults(char* buf, std::size_t size) {
     ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
-// Lets the system take back the whole pages of bytes before upTo, which the caller will never read
-// again: from now on they read as zeros. For a large text that goes into another form a part at a
-// time, so that the two need not both be whole at once. The string stays valid: its size, its end
-// and the rest of its bytes are untouched.
-inline void GiveBack(std::string& bytes, std::size_t upTo) {
+// Lets the system take back the pages of bytes [from, upTo), which the caller will never read again:
+// from now on they read as zeros. For a large text that goes into another form a part at a time, so
+// that the two need not both be whole at once. Only whole pages go, huge pages in a large buffer (so
+// that none is split); returns where the pages given back end, the from of the next call. The
+// string stays valid: its size, its end and the bytes outside those pages are untouched.
+inline std::size_t GiveBack(std::string& bytes, std::size_t from, std::size_t upTo) {
     static const auto kPage = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    const std::uintptr_t unit = bytes.capacity() >= 4 * kHuge ? kHuge : kPage;
     const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
-    const auto from = (start + kPage - 1) & ~(kPage - 1);
-    const auto to = (start + std::min(upTo, bytes.size())) & ~(kPage - 1);
-    if (to > from)
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    const auto first = (start + from + unit - 1) & ~(unit - 1);
+    const auto last = (start + std::min(upTo, bytes.size())) & ~(unit - 1);
+    if (last <= first)
+        return from;
+    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+    return last - start;
 }
 
 } // namespace fresh_memory

@@ -203,6 +203,8 @@ struct Memo::Work {
     // The break that ends the line before the next part's first.
     shown_text::LineBreak previous = shown_text::LineBreak::CrLf;
     QTextBlockFormat plain;
+    // Where the memory of the bytes in the document given back so far ends.
+    std::size_t givenBack = 0;
     // Reused for every part.
     std::u16string text;
     std::vector<shown_text::LineBreak> breaks;

@@ -45,8 +45,9 @@ constexpr std::size_t kChoiceStep = std::size_t{4} << 20;
 // How much a source reads at a time (a file, from the page cache, in a few milliseconds).
 constexpr std::size_t kReadStep = std::size_t{4} << 20;
 // Reading the document back takes far less time than showing it: a reading takes this many times
-// a part's size at a time, in UTF-16 units (2 Mi for parts of 64 KiB).
-constexpr std::size_t kReadParts = 32;
+// a part's size at a time, in UTF-16 units (256 Ki for parts of 64 KiB: small enough that the
+// buffers of each step are reused rather than fresh memory).
+constexpr std::size_t kReadParts = 4;
 
 // The text a map gives for each part of another in turn (Memo::Transform).
 class Mapped : public Memo::Source {
@@ -116,7 +117,19 @@ bool Memo::Reading::Step(std::size_t units) {
     // The raw text: toPlainText would turn U+00A0 into a space and lose its bytes.
     cursor_.setPosition(from_);
     cursor_.setPosition(to, QTextCursor::KeepAnchor);
-    bytes_ += shown_text::Bytes(memo_.view_, Utf16(cursor_.selectedText()), breaks_);
+    std::string bytes = shown_text::Bytes(memo_.view_, Utf16(cursor_.selectedText()), breaks_);
+    if (from_ == 0 && !next.isValid()) {
+        bytes_ = std::move(bytes); // all at once
+    } else {
+        if (from_ == 0) {
+            // Room for the most bytes the text can hold (three for a UTF-16 unit), so that they never
+            // move as they grow: moving tens of MiB at once would hold up the window. What is never
+            // written takes no memory.
+            bytes_.reserve(3 * static_cast<std::size_t>(end_));
+            fresh_memory::FewerPageFaults(bytes_.data(), bytes_.capacity());
+        }
+        bytes_ += bytes;
+    }
     from_ = to;
     return !next.isValid();
 }
@@ -476,7 +489,7 @@ void Memo::Continue(int budgetMs) {
         // A new text's bytes in the document are not needed again (Cancel drops them, Text() reads
         // them back): their memory goes as they go in, so the text is not held twice over.
         if (w.step == Step::Record)
-            fresh_memory::GiveBack(w.bytes, w.parts->Given());
+            w.givenBack = fresh_memory::GiveBack(w.bytes, w.givenBack, w.parts->Given());
         if (budgetMs >= 0 && ++parts == partsPerTurn_)
             break;
     } while (budgetMs < 0 || clock.elapsed() < budgetMs);
