@@ -73,7 +73,8 @@ public:
     void Clear();
     shown_text::View View() const { return view_; }
 
-    // While a large text goes in: the editor is read-only, and Text() gives the text being taken.
+    // While a large text is read back or goes in: the editor is read-only, and once the new text is
+    // going in, Text() gives it.
     bool Busy() const { return work_ != nullptr; }
     // Not busy, and no document it let go is still being destroyed: nothing of a whole-text change
     // is left to run (for measures of an idle program).
