@@ -70,7 +70,8 @@ public:
     explicit BreakFormats(const QTextDocument* doc);
     // Whether any line has a break of its own: until one has, every break is the default.
     bool Any() const { return any_; }
-    // The break before block (not the first), otherwise where its format records none.
+    // The break before block (not the first), otherwise where its format records none (the same
+    // otherwise for every call: the answer is kept per format).
     shown_text::LineBreak Before(const QTextBlock& block, shown_text::LineBreak otherwise);
 
 private:
