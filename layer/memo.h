@@ -168,6 +168,9 @@ private:
     // Reads the text a run of lines at a time, busy meanwhile, and once its bytes are known runs
     // then (not on Cancel, which leaves everything as it was).
     void WhenRead(const QString& doing, std::function<void()> then);
+    // The text that the large text bytes replaces, for its undo step, taking the known bytes; nothing
+    // where the two are the same (the bytes then stay known as before). Only where BytesAtHand().
+    std::optional<std::string> Replaced(const std::string& bytes);
     // While a new text goes in: the part in the document, then the rest of the bytes.
     std::string Incoming() const;
     // What a whole-text change is: a new text, whose change becomes an undo step, or an undo or redo

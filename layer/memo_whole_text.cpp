@@ -49,6 +49,15 @@ constexpr std::size_t kReadStep = std::size_t{4} << 20;
 // buffers of each step are reused rather than fresh memory).
 constexpr std::size_t kReadParts = 4;
 
+// The most common of breaks, CR LF where there are none: only the lines whose break differs from it get
+// a format of their own.
+LineBreak MostCommon(const std::vector<LineBreak>& breaks) {
+    std::array<std::size_t, 4> counts{};
+    for (LineBreak b : breaks)
+        ++counts[static_cast<std::size_t>(b)];
+    return static_cast<LineBreak>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+}
+
 // The text a map gives for each part of another in turn (Memo::Transform).
 class Mapped : public Memo::Source {
 public:
@@ -153,6 +162,16 @@ std::string Memo::Incoming() const {
     return bytes;
 }
 
+std::optional<std::string> Memo::Replaced(const std::string& bytes) {
+    std::string before = known_ ? std::move(*known_) : Held();
+    known_.reset();
+    if (before == bytes) {
+        KeepKnown(std::move(before));
+        return std::nullopt;
+    }
+    return before;
+}
+
 bool Memo::BytesAtHand() const {
     return known_ || static_cast<std::size_t>(document()->characterCount()) <= largeFrom_;
 }
@@ -250,11 +269,7 @@ bool Memo::Replace(std::string bytes, Step step, const QString& doing) {
         // Qt's own undo steps go with the text they were made on.
         const QScopedValueRollback whole(replacing_, true);
         view_ = view;
-        // Only the lines whose break differs from the most common one get a format of their own.
-        std::array<std::size_t, 4> counts{};
-        for (LineBreak b : breaks)
-            ++counts[static_cast<std::size_t>(b)];
-        defaultBreak_ = static_cast<LineBreak>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+        defaultBreak_ = MostCommon(breaks);
 
         if (wasLarge) {
             QTextDocument* old = document();
@@ -265,7 +280,7 @@ bool Memo::Replace(std::string bytes, Step step, const QString& doing) {
         test_hooks::NoteTextWork(test_hooks::TextWork::Replaced);
         mostBytes_ = bytes.size();
         known_ = std::move(bytes);
-        if (counts[static_cast<std::size_t>(defaultBreak_)] == breaks.size())
+        if (std::ranges::all_of(breaks, [this](LineBreak b) { return b == defaultBreak_; }))
             return true;
 
         // The breaks are part of the text just set, not an edit the user could undo.
@@ -298,12 +313,10 @@ bool Memo::Replace(std::string bytes, Step step, const QString& doing) {
     // A large text: the bytes are compared, not the shown text, which is built only a part at a time.
     std::string before;
     if (step == Step::Record) {
-        before = known_ ? std::move(*known_) : Held();
-        known_.reset();
-        if (before == bytes) {
-            KeepKnown(std::move(before));
+        std::optional<std::string> replaced = Replaced(bytes);
+        if (!replaced)
             return false;
-        }
+        before = std::move(*replaced);
     }
     known_.reset();
     Begin(doing);
@@ -382,15 +395,13 @@ void Memo::Read(std::string bytes) {
         Take(std::move(bytes), doing);
         return;
     }
-    std::string before = known_ ? std::move(*known_) : Held();
-    known_.reset();
-    if (before == bytes) {
-        KeepKnown(std::move(before));
+    std::optional<std::string> before = Replaced(bytes);
+    if (!before) {
         Stop();
         return;
     }
     work_->bytes = std::move(bytes);
-    work_->before = std::move(before);
+    work_->before = std::move(*before);
     Swap();
 }
 
@@ -459,11 +470,8 @@ void Memo::Continue(int budgetMs) {
         if (w.text.empty())
             continue;
         if (!w.defaultChosen && !w.breaks.empty()) {
-            // The most common break of the first lines: only the lines with another get a format.
-            std::array<std::size_t, 4> counts{};
-            for (LineBreak b : w.breaks)
-                ++counts[static_cast<std::size_t>(b)];
-            defaultBreak_ = static_cast<LineBreak>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+            // The most common break of the first lines.
+            defaultBreak_ = MostCommon(w.breaks);
             w.previous = defaultBreak_;
             w.defaultChosen = true;
         }
