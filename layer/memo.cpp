@@ -21,7 +21,8 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <tuple>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 // The editor's events. Invariant: what the editor shows is what its bytes show when opened afresh
@@ -70,11 +71,14 @@ bool MayEdit(const QKeyEvent* e, bool readOnly) {
 
 // One user edit. While it lives it collects the range Qt reports changed; at its end the lines
 // that range touched get their breaks (Mend), as part of the same undo step. Scopes do not nest:
-// an inner one (a paste started by a key) leaves the work to the outer one.
+// an inner one (a paste started by a key) leaves the work to the outer one. A scope covers one
+// action, never an event loop run inside it (a box waits until the scope has ended: Complain), and
+// none opens while a whole-text change runs: that change's own edits are not the user's.
 class Memo::EditScope {
 public:
     // joinPrevious: the edit is part of the one before it, and one undo takes both back.
-    EditScope(Memo& memo, bool grouped, bool joinPrevious = false) : memo_(memo), outer_(memo.scope_ == nullptr) {
+    EditScope(Memo& memo, bool grouped, bool joinPrevious = false)
+        : memo_(memo), outer_(memo.scope_ == nullptr && !memo.Busy()) {
         if (!outer_)
             return;
         memo_.scope_ = this;
@@ -104,6 +108,9 @@ public:
         // mending; clearing the modified mark makes it a step of its own either way.
         if ((!group_.isNull() && !changed_.empty()) || mended)
             memo_.document()->setModified(false);
+        // The edit is over: a box may run its event loop now.
+        if (std::optional<QString> error = std::exchange(memo_.pendingError_, std::nullopt))
+            boxes::ShowError(*error);
     }
     EditScope(const EditScope&) = delete;
     EditScope& operator=(const EditScope&) = delete;
@@ -175,7 +182,7 @@ void Memo::Follow(QTextDocument* doc) {
         }
         if (mending_)
             return; // a soft break holds no bytes, and a mended seam never adds one
-        if (scope_)
+        if (scope_ && !replacing_)
             scope_->Changed(position, removed, added);
         else if (removed != added)
             mostBytes_.reset(); // undo, redo or anything else we did not see coming
@@ -236,12 +243,19 @@ QString RefusalMessage(shown_text::View view, char32_t c) {
 
 } // namespace
 
+void Memo::Complain(const QString& error) const {
+    if (scope_)
+        pendingError_ = error;
+    else
+        boxes::ShowError(error);
+}
+
 bool Memo::Refused(const QString& text, bool keepBreaks, bool box) const {
     const std::optional<char32_t> refused = shown_text::FirstRefused(view_, Utf16(text), keepBreaks);
     if (!refused)
         return false;
     if (box)
-        boxes::ShowError(RefusalMessage(view_, *refused));
+        Complain(RefusalMessage(view_, *refused));
     else
         QApplication::beep();
     return true;
@@ -297,6 +311,13 @@ void Memo::Insert(const shown_text::Typed& typed) {
 }
 
 void Memo::keyPressEvent(QKeyEvent* e) {
+    if (Busy() && MayEdit(e, false)) {
+        // The text is taking a whole-text change: a key that would edit it is refused, as a key
+        // the text cannot take is.
+        QApplication::beep();
+        e->accept();
+        return;
+    }
     if (MayEdit(e, isReadOnly()))
         SettleHandedOut();
     if (IsUndoOrRedo(e)) {
@@ -425,7 +446,7 @@ void Memo::insertFromMimeData(const QMimeData* source) {
     const shown_text::Typed stored = shown_text::FromTyped(view_, Utf16(text), true);
     // A pasted break may become CR LF where it meets a lone one, at either end.
     if (!Fits(shown_text::Bytes(view_, stored.text, stored.breaks).size() + 2)) {
-        boxes::ShowError(QStringLiteral("Text exceeds memo capacity"));
+        Complain(QStringLiteral("Text exceeds memo capacity"));
         return;
     }
     EditScope scope(*this, true);
@@ -448,7 +469,7 @@ bool Memo::MoveWithin(QDropEvent* e) {
         return true; // dropped onto itself
     // A moved break may become CR LF where it meets a lone one, at either end.
     if (!(mostBytes_ && *mostBytes_ + 2 <= capacity_) && Text().size() + 2 > capacity_) {
-        boxes::ShowError(QStringLiteral("Text exceeds memo capacity"));
+        Complain(QStringLiteral("Text exceeds memo capacity"));
         return true;
     }
     SettleHandedOut();
@@ -488,32 +509,108 @@ void Memo::dropEvent(QDropEvent* e) {
     QPlainTextEdit::dropEvent(e);
 }
 
+namespace {
+
+// The commands of Qt's context menu for a text, by the object names Qt gives them (not documented;
+// pinned by the context menu test). Only copying and selecting leave the text as it is.
+enum class MenuCommand { Undo, Redo, Cut, Copy, Paste, Delete, SelectAll };
+constexpr std::array<std::pair<std::string_view, MenuCommand>, 7> kMenuCommands{{
+    {"edit-undo", MenuCommand::Undo},
+    {"edit-redo", MenuCommand::Redo},
+    {"edit-cut", MenuCommand::Cut},
+    {"edit-copy", MenuCommand::Copy},
+    {"edit-paste", MenuCommand::Paste},
+    {"edit-delete", MenuCommand::Delete},
+    {"select-all", MenuCommand::SelectAll},
+}};
+
+std::optional<MenuCommand> CommandOf(const QAction* action) {
+    const QByteArray name = action->objectName().toUtf8();
+    for (const auto& [known, command] : kMenuCommands)
+        if (name.toStdString() == known)
+            return command;
+    return std::nullopt;
+}
+
+} // namespace
+
 void Memo::contextMenuEvent(QContextMenuEvent* e) {
-    // Run the menu here, not as a popup, so that what its command changed is mended right after.
-    std::unique_ptr<QMenu> menu(createStandardContextMenu(e->pos()));
-    SettleHandedOut(); // its commands may change the text
-    // Qt names its Undo and Redo actions "edit-undo" and "edit-redo" (not documented; pinned by
-    // the context menu test). They also reach the whole-text changes past the editor's own steps.
-    QAction* undo = menu->findChild<QAction*>(QStringLiteral("edit-undo"));
-    QAction* redo = menu->findChild<QAction*>(QStringLiteral("edit-redo"));
-    const bool wholeUndo = WholeTextStepFor(true);
-    const bool wholeRedo = WholeTextStepFor(false);
-    bool undone = false;
-    bool redone = false;
-    for (const auto& [action, whole, ran] :
-         {std::tuple{undo, wholeUndo, &undone}, std::tuple{redo, wholeRedo, &redone}}) {
-        if (action == nullptr)
-            continue;
-        if (whole)
-            action->setEnabled(true);
-        connect(action, &QAction::triggered, menu.get(), [ran = ran] { *ran = true; });
+    // The menu runs an event loop of its own, in which a whole-text change goes on: no edit state
+    // lives across it. It shows Qt's commands, but as actions of its own that only note the choice;
+    // the chosen command runs once the menu has closed, as one edit, against the text as it is then.
+    QMenu menu(this);
+    std::optional<MenuCommand> chosen;
+    {
+        const std::unique_ptr<QMenu> standard(createStandardContextMenu(e->pos()));
+        for (const QAction* action : standard->actions()) {
+            if (action->isSeparator()) {
+                menu.addSeparator();
+                continue;
+            }
+            // A command we cannot run as an edit of our own could change the text unchecked.
+            const std::optional<MenuCommand> command = CommandOf(action);
+            if (!command)
+                continue;
+            QAction* mine = menu.addAction(action->icon(), action->text());
+            mine->setObjectName(action->objectName());
+            mine->setShortcut(action->shortcut());
+            // Undo and Redo also reach the whole-text changes past the editor's own steps.
+            const bool whole = (command == MenuCommand::Undo || command == MenuCommand::Redo) &&
+                               WholeTextStepFor(command == MenuCommand::Undo);
+            mine->setEnabled(action->isEnabled() || whole);
+            connect(mine, &QAction::triggered, &menu, [&chosen, command] { chosen = command; });
+        }
     }
-    EditScope scope(*this, false);
-    menu->exec(e->globalPos());
-    if (undone || redone) {
+    const std::uint64_t revision = revision_;
+    menu.exec(e->globalPos());
+    if (!chosen)
+        return;
+    const MenuCommand command = *chosen;
+    if (command == MenuCommand::Copy) {
+        copy();
+        return;
+    }
+    if (command == MenuCommand::SelectAll) {
+        selectAll();
+        return;
+    }
+    // The menu was made for a text that a whole-text change has since replaced, or is replacing.
+    if (Busy() || revision != revision_ || isReadOnly()) {
+        QApplication::beep();
+        return;
+    }
+    SettleHandedOut();
+    if (command == MenuCommand::Undo || command == MenuCommand::Redo) {
+        const bool undoing = command == MenuCommand::Undo;
+        if (WholeTextStepFor(undoing)) {
+            StepWholeText(undoing);
+            return;
+        }
+        EditScope scope(*this, false);
+        // Undo and redo bring back the breaks as they were.
         scope.SkipMend();
         mostBytes_.reset();
-        if (undone ? wholeUndo : wholeRedo)
-            StepWholeText(undone);
+        if (undoing)
+            undo();
+        else
+            redo();
+        return;
+    }
+    EditScope scope(*this, false);
+    switch (command) {
+    case MenuCommand::Cut:
+        cut();
+        break;
+    case MenuCommand::Paste:
+        paste();
+        break;
+    case MenuCommand::Delete: {
+        QTextCursor cursor = textCursor();
+        cursor.removeSelectedText();
+        setTextCursor(cursor);
+        break;
+    }
+    default:
+        break;
     }
 }

@@ -21,7 +21,6 @@
 class QTextBlock;
 class QTextBlockFormat;
 class QTextCursor;
-class QThread;
 
 // A multi-line editor whose text is a byte string. It shows the bytes in the view they call for
 // (UTF-8, or one Windows-1252 character per byte; see shown_text.h) and gives every byte back.
@@ -60,6 +59,9 @@ public:
         virtual ~Source() = default;
         virtual bool Step(std::size_t size) = 0;
         virtual std::string Take() = 0;
+        // How many bytes there are, and how many are read, for the progress shown (0: unknown).
+        virtual std::size_t Size() const { return 0; }
+        virtual std::size_t Read() const { return 0; }
     };
     // Takes the bytes source gives as the text, as Take does. Where they do not all come in the first
     // part, the editor is busy from then on, and a later error ends the change with an error box
@@ -75,7 +77,7 @@ public:
 
     // While a large text is read back or goes in: the editor is read-only, and once the new text is
     // going in, Text() gives it.
-    bool Busy() const { return work_ != nullptr; }
+    bool Busy() const { return job_ != nullptr; }
     // Not busy, and no document it let go is still being destroyed: nothing of a whole-text change
     // is left to run (for measures of an idle program).
     bool Settled() const;
@@ -83,6 +85,9 @@ public:
     void Finish();
     // Stops the change under way and puts back the text, its view and its undo steps as they were.
     void Cancel();
+    // Runs then once the change under way is complete, with its text in place (at once where none
+    // runs); never where it is cancelled.
+    void WhenDone(std::function<void()> then);
 
     std::size_t Capacity() const { return capacity_; }
     // For tests: a smaller capacity than the real one.
@@ -101,6 +106,8 @@ public:
 
 signals:
     void busyChanged(bool busy);
+    // A slice of the change under way is done, and it goes on.
+    void jobStepped();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -113,7 +120,7 @@ protected:
 private:
     class EditScope;
     class Reading;
-    struct Work;
+    struct Job;
     class SelectionData;
     friend class SelectionData;
 
@@ -159,43 +166,54 @@ private:
     std::string Held() const;
     // The same, read from the document only where the bytes are not known.
     std::string HeldBytes() const { return known_ ? *known_ : Held(); }
+    // The same, taking the known bytes: they are not known any more.
+    std::string TakeHeld();
     // Whether the bytes of the text can be had without holding up the window: known, or few enough
     // to read at once.
     bool BytesAtHand() const;
     // Keeps bytes, the text's, as known where they are small; a large text's bytes are not kept
     // beside its document, which holds them.
     void KeepKnown(std::string bytes);
-    // Reads the text a run of lines at a time, busy meanwhile, and once its bytes are known runs
-    // then (not on Cancel, which leaves everything as it was).
-    void WhenRead(const QString& doing, std::function<void()> then);
-    // The text that the large text bytes replaces, for its undo step, taking the known bytes; nothing
-    // where the two are the same (the bytes then stay known as before). Only where BytesAtHand().
-    std::optional<std::string> Replaced(const std::string& bytes);
     // While a new text goes in: the part in the document, then the rest of the bytes.
     std::string Incoming() const;
     // What a whole-text change is: a new text, whose change becomes an undo step, or an undo or redo
-    // of one, which the history has taken already.
+    // of one, which the history has taken already (or takes once the text shown is read).
     enum class Step { Record, Undo, Redo };
-    // Replaces the whole text.
-    bool Replace(std::string bytes, Step step, const QString& doing);
+    // The most common of breaks, CR LF where there are none: only the lines whose break differs
+    // from it get a format of their own.
+    static shown_text::LineBreak MostCommon(const std::vector<shown_text::LineBreak>& breaks);
+    // A small text as the document takes it at once.
+    struct AtOnce {
+        shown_text::View view;
+        QString shown;
+        std::vector<shown_text::LineBreak> breaks;
+    };
+    AtOnce ShownAtOnce(const std::string& bytes) const;
+    // Replaces the whole text with a small one at once, the bytes of the text shown at hand; false
+    // where a new text equals it.
+    bool Replace(std::string bytes, Step step);
+    void SetAtOnce(std::string bytes, const AtOnce& at);
     // Follows the changes of doc, a document of the editor's.
     void Follow(QTextDocument* doc);
     // A fresh document set up as the editor's, for a whole-text change.
     QTextDocument* FreshDocument();
     // Makes doc the editor's document, following its changes; the one it replaces stays as it is.
     void Show(QTextDocument* doc);
-    // Makes the editor busy with a whole-text change.
+    // The job of a whole-text change (memo_job.cpp): Begin makes the editor busy with one, Start
+    // runs its first slice and says whether the text may change; Continue runs it on for about
+    // budgetMs (to its end with a negative budget); End ends it, running what waits for it where it
+    // completed.
     void Begin(const QString& doing);
-    // Puts the new text's document in place of the one shown, which waits aside.
-    void Swap();
-    // Shows parts of the text under way, for about budgetMs (all of it with a negative budget).
+    bool Start();
     void Continue(int budgetMs);
-    // The bytes are all in: a change, or nothing where they are the text already.
-    void Read(std::string bytes);
+    void Decide();
+    void Swap();
+    // Shows the next part of the new text; false where it held no text.
+    bool FillPart();
+    void ShowProgress();
     void Complete();
-    // Ends a change that never reached the document.
-    void Stop();
-    // Destroys a document the editor no longer shows, in a thread of its own: a large one takes long.
+    void End(bool completed);
+    // Destroys a document the editor no longer shows: a large one once the text in its place shows.
     void Dispose(QTextDocument* doc);
     // Undo or redo of a whole-text change, where the editor's own undo has nothing left to do.
     bool WholeTextStepFor(bool undo) const;
@@ -203,6 +221,8 @@ private:
     // Refuses a typed, pasted or dropped text holding a character the view cannot hold: a beep for
     // typing, a box naming the character otherwise. True when refused.
     bool Refused(const QString& text, bool keepBreaks, bool box) const;
+    // Shows an error box once the edit under way has ended (at once where none is).
+    void Complain(const QString& error) const;
     void InsertLineBreak(QTextCursor& cursor, shown_text::LineBreak kind) const;
     void PressEnter();
     void Insert(const shown_text::Typed& typed);
@@ -222,6 +242,8 @@ private:
     // forgets it.
     std::optional<std::size_t> mostBytes_ = 0;
     EditScope* scope_ = nullptr;
+    // The error an edit met, shown once its scope has ended.
+    mutable std::optional<QString> pendingError_;
     // Counts every change to the document, so that a selection text handed out can tell whether
     // the text it was taken from is still there.
     std::uint64_t revision_ = 0;
@@ -233,6 +255,9 @@ private:
     // change of a small text until the next edit, and from a read of a large one until the change
     // that needed them.
     std::optional<std::string> known_;
-    std::unique_ptr<Work> work_;
-    std::vector<QThread*> disposing_;
+    std::unique_ptr<Job> job_;
+    // Whether the last job's text differed from the one it replaced.
+    bool lastChanged_ = false;
+    // Documents replaced, destroyed one at a time once the text in their place shows.
+    std::vector<QTextDocument*> disposing_;
 };

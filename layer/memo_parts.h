@@ -1,6 +1,7 @@
 #pragma once
 
 // What the editor's units share (memo.cpp: its events; memo_whole_text.cpp: its whole-text changes;
+// memo_job.cpp: the job that runs a large one; memo_reading.cpp: the document back to bytes;
 // memo_breaks.cpp: the break records of its lines; memo_selection.cpp: the selection's text handed
 // out). Not for use outside the editor.
 
@@ -55,6 +56,9 @@ inline shown_text::LineBreak ToBreak(const QVariant& kind, shown_text::LineBreak
 // From this size on, a whole-text change goes in a part at a time while the event loop runs; and a
 // document this large is destroyed in a thread of its own.
 constexpr std::size_t kLargeText = std::size_t{1} << 20;
+// How much a source reads at a time (a file, from the page cache, in a few milliseconds); a shift
+// maps as much at a time.
+constexpr std::size_t kReadStep = std::size_t{4} << 20;
 
 inline std::u16string_view Utf16(QStringView s) {
     return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())};
@@ -164,27 +168,45 @@ private:
     std::vector<shown_text::LineBreak> breaks_;
 };
 
-// A whole-text change under way: the new text goes into a fresh document a part at a time, while
-// the document it replaces waits aside until it is complete, or comes back on Cancel.
-struct Memo::Work {
-    explicit Work(QObject* owner) : next(new QTimer(owner)) {}
-    // The work may end inside the timer's own signal: the timer goes once that has returned.
-    ~Work() {
+// One whole-text change, from the command that asks for it to its end: a new text, a shift of the
+// text, or an undo or redo of one. It goes through its phases in order, each a step at a time
+// between turns of the event loop, under one timer and one progress window:
+// 1. the new bytes come in, where they come a part at a time (a file);
+// 2. the text shown is read back, where its bytes are needed (for the undo step, the comparison,
+//    the shift or the history) and not known;
+// 3. a shift maps the text shown to the new bytes;
+// 4. decided: equal bytes end it with nothing changed; a small text goes in at once; a large one
+//    goes into a fresh document a part at a time, while the document it replaces waits aside,
+//    untouched, until the new one is whole (Cancel puts it back).
+// Until 4 nothing of the editor has changed, so Cancel before it only drops the job.
+struct Memo::Job {
+    explicit Job(QObject* owner) : next(new QTimer(owner)) {}
+    // The job may end inside the timer's own signal: the timer goes once that has returned.
+    ~Job() {
         next->stop();
         next->deleteLater();
     }
-    Work(const Work&) = delete;
-    Work& operator=(const Work&) = delete;
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
 
     QString doing;
-    // Where the text shown is read first, and what comes once its bytes are known.
-    std::optional<Reading> reading;
-    std::function<void()> then;
-    // Where the bytes still come a part at a time.
-    std::unique_ptr<Source> source;
-    std::string bytes;
     Step step = Step::Record;
-    // For a new text, the text it replaces.
+    // 1. Where the new bytes still come a part at a time, and how many there are to come.
+    std::unique_ptr<Source> source;
+    std::size_t sourceSize = 0;
+    // The new text, once known.
+    std::optional<std::string> bytes;
+    // 2. The text shown, read back where needed; and its bytes once known.
+    std::optional<Reading> reading;
+    bool readsBack = false;
+    std::optional<std::string> current;
+    // 3. A shift, and how much of the text shown it has mapped (into before, until it is whole).
+    std::function<std::string(std::string_view)> map;
+    std::size_t mapped = 0;
+    // What runs once the change is complete (not on Cancel).
+    std::vector<std::function<void()>> then;
+
+    // 4. For a new text, the text it replaces; the state the replaced document had.
     std::string before;
     QTextDocument* old = nullptr;
     shown_text::View oldView = shown_text::View::Utf8;
@@ -195,7 +217,7 @@ struct Memo::Work {
     int oldPosition = 0;
     int oldScroll = 0;
 
-    // Once the bytes are in and the documents swapped.
+    // Once the documents are swapped.
     std::optional<shown_text::ViewChoice> choice;
     std::optional<shown_text::ShownParts> parts;
     bool defaultChosen = false;
@@ -212,4 +234,6 @@ struct Memo::Work {
 
     QTimer* next;
     QPointer<WorkProgress> progress;
+    // The progress shown so far, in thousandths: it never goes back, from one phase to the next.
+    int shown = 0;
 };

@@ -1522,7 +1522,8 @@ private slots:
         }
         WaitUntilIn();
         QVERIFY(!memo_->isReadOnly());
-        QCOMPARE(busyChanged.size(), (busy ? 2 : 0) + (readFirst ? 2 : 0));
+        // One busy time for the whole change, reading first or not.
+        QCOMPARE(busyChanged.size(), busy || readFirst ? 2 : 0);
         QTRY_VERIFY(!busyWhenPainted.isEmpty());
         QCOMPARE(busyWhenPainted.front(), busy || readFirst);
         QVERIFY(Progress() == nullptr);

@@ -1,0 +1,247 @@
+// A whole-text change is one job: nested event loops run beside it (a context menu, a box) and
+// change none of its bytes; the document it replaces goes safely; one progress window follows the
+// whole change, over the window that started it; and Salvar during a change saves its result.
+#include "boxes.h"
+#include "fCode.h"
+#include "fVarnel.h"
+#include "memo.h"
+#include "shown_text.h"
+#include "widget_test.h"
+#include "work_progress.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// A text that takes every path of the fill: a first line far longer than a piece, then lines
+// ending in a mix of CR LF, LF and CR, the most common break of the first part a soft one.
+std::string MixedText(std::size_t lines) {
+    std::string bytes(300000, 'x');
+    for (std::size_t i = 0; i < bytes.size(); i += 7)
+        bytes[i] = ' ';
+    const char* breaks[] = {"\r\n", "\n", "\r", "\r\n", "\n"};
+    for (std::size_t i = 0; i < lines; ++i)
+        bytes.append(breaks[i % 5]).append("linha ").append(std::to_string(i)).append(i % 3 ? " \xE9" : "");
+    return bytes;
+}
+
+// Waits for count slices of the change under way; false where it ended first.
+bool WaitSlices(Memo* memo, int count) {
+    QSignalSpy stepped(memo, &Memo::jobStepped);
+    while (stepped.size() < count) {
+        if (!memo->Busy())
+            return false;
+        if (!stepped.wait(10000))
+            return false;
+    }
+    return true;
+}
+
+bool WaitIdle(Memo* memo) {
+    if (!memo->Busy())
+        return true;
+    QSignalSpy busy(memo, &Memo::busyChanged);
+    return busy.wait(60000) && !memo->Busy();
+}
+
+WorkProgress* ProgressOf(const Memo* memo) {
+    const QList<WorkProgress*> all = memo->window()->findChildren<WorkProgress*>();
+    return all.isEmpty() ? nullptr : all.front();
+}
+
+} // namespace
+
+class MemoJobTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MemoWindow> window_;
+    Memo* memo_ = nullptr;
+
+    // What the editor shows is what the bytes show when opened afresh in its view.
+    void CheckShownIsWhatTheBytesShow() {
+        const shown_text::Shown fresh = shown_text::Show(memo_->View(), memo_->Text());
+        QString held = memo_->document()->toRawText();
+        held.replace(QChar::ParagraphSeparator, u'\n');
+        QCOMPARE(held, QString::fromStdU16String(fresh.text));
+    }
+
+private slots:
+    void init() {
+        window_ = std::make_unique<MemoWindow>(false);
+        memo_ = window_->memo();
+        QVERIFY(window_->active());
+        // Small parts, one a turn: the change takes many slices.
+        memo_->SetParts(std::size_t{64} << 10, std::size_t{4} << 10, 1);
+    }
+    void cleanup() {
+        window_.reset();
+        memo_ = nullptr;
+        QVERIFY2(LeftoverTopLevels().isEmpty(), qPrintable(LeftoverTopLevels()));
+    }
+
+    // A context menu or a box opened while a large text goes in, held open across slices and then
+    // closed: the text that ends up in the editor is the one taken, byte for byte, breaks and their
+    // records included. Also where the menu's command runs after it closes.
+    void nestedLoop_whileATextGoesIn_changesNoByte_data() {
+        QTest::addColumn<bool>("menu");
+        QTest::addColumn<int>("openAfter");  // slices
+        QTest::addColumn<int>("holdFor");    // slices
+        QTest::addColumn<bool>("selectAll"); // chosen from the menu as it closes
+        for (const bool menu : {true, false})
+            for (const auto& [openAfter, holdFor] : {std::pair{0, 1}, {1, 3}, {4, 12}, {10, 40}}) {
+                const QByteArray name = QStringLiteral("%1 after %2, held %3")
+                                            .arg(menu ? "menu" : "box")
+                                            .arg(openAfter)
+                                            .arg(holdFor)
+                                            .toUtf8();
+                QTest::newRow(name.constData()) << menu << openAfter << holdFor << false;
+            }
+        QTest::newRow("menu, Select All chosen") << true << 2 << 5 << true;
+    }
+    void nestedLoop_whileATextGoesIn_changesNoByte() {
+        QFETCH(bool, menu);
+        QFETCH(int, openAfter);
+        QFETCH(int, holdFor);
+        QFETCH(bool, selectAll);
+        const std::string bytes = MixedText(40000);
+        memo_->SetText(bytes);
+        QVERIFY(memo_->Busy());
+        QVERIFY(openAfter == 0 || WaitSlices(memo_, openAfter));
+        QVERIFY(memo_->Busy());
+        bool closed = false;
+        bool stillBusy = false;
+        QTimer::singleShot(0, memo_, [&] {
+            QWidget* open = menu ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
+            QVERIFY(open != nullptr);
+            stillBusy = WaitSlices(memo_, holdFor);
+            if (auto* m = qobject_cast<QMenu*>(open); m && selectAll) {
+                const QList<QAction*> actions = m->actions();
+                for (QAction* a : actions)
+                    if (a->objectName() == QLatin1String("select-all"))
+                        a->trigger();
+            }
+            QTest::keyClick(open, Qt::Key_Escape);
+            closed = true;
+        });
+        if (menu) {
+            const QPoint at = memo_->viewport()->rect().center();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, memo_->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(memo_->viewport(), &event);
+        } else {
+            test_hooks::Reset(); // a real box, with its own event loop
+            boxes::ShowError(QStringLiteral("uma caixa qualquer"));
+        }
+        QVERIFY(closed);
+        QVERIFY2(stillBusy, "the change ended before the loop closed: the row shows nothing");
+        QVERIFY(WaitIdle(memo_));
+        QCOMPARE(memo_->Text().size(), bytes.size());
+        QVERIFY(memo_->Text() == bytes);
+        CheckShownIsWhatTheBytesShow();
+    }
+
+    // Qt's text control keeps cursors of its own on a document (a double-clicked word, a triple
+    // click's line) that its setDocument leaves alone: the replaced document must go where those
+    // cursors are, on this thread, and a click after it must be safe (run under ASan).
+    void replacedDocument_afterADoubleClick_goesSafely() {
+        memo_->SetParts(std::size_t{1} << 20, std::size_t{64} << 10, 0);
+        std::string large;
+        for (int i = 0; i < 40000; ++i)
+            large.append("palavra outra coisa\r\n");
+        memo_->SetText(large);
+        QVERIFY(WaitIdle(memo_));
+        QWidget* viewport = memo_->viewport();
+        const QPoint word(20, 8);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, word);
+        QVERIFY(memo_->textCursor().hasSelection());
+        std::string other = large;
+        for (char& c : other)
+            if (c == 'a')
+                c = 'o';
+        memo_->SetText(other);
+        QVERIFY(WaitIdle(memo_));
+        QSignalSpy destroyed(memo_->document(), &QObject::destroyed); // the document shown stays
+        while (!memo_->Settled()) {
+            QSignalSpy stepped(memo_, &Memo::jobStepped);
+            QTest::qWait(0);
+        }
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, word);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, word);
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, QPoint(60, 30));
+        QCOMPARE(destroyed.size(), 0);
+        QVERIFY(memo_->Text() == other);
+    }
+
+    // One job, one progress window, for a change that reads the text shown back first: the same
+    // window from start to end, its bar only going forward, from 0 to 100 % once.
+    void oneChange_oneProgressWindow_goingForwardOnce() {
+        std::string before;
+        for (int i = 0; i < 20000; ++i)
+            before.append("texto anterior, linha comum\n");
+        memo_->SetText(before);
+        QVERIFY(WaitIdle(memo_));
+        // Edited, so that its bytes are not known: the change reads them back first.
+        memo_->moveCursor(QTextCursor::End);
+        QTest::keyClick(memo_, 'z');
+        memo_->Transform([](std::string_view part) { return std::string(part.size(), 'q'); },
+                         QStringLiteral("Codificando…"));
+        QVERIFY(memo_->Busy());
+        QPointer<WorkProgress> first = ProgressOf(memo_);
+        QVERIFY(first != nullptr);
+        QList<int> values;
+        QSignalSpy stepped(memo_, &Memo::jobStepped);
+        connect(memo_, &Memo::jobStepped, this, [&] {
+            QCOMPARE(ProgressOf(memo_), first.data());
+            values << first->findChild<QProgressBar*>()->value();
+        });
+        QVERIFY(WaitIdle(memo_));
+        QVERIFY(first.isNull());
+        QVERIFY(values.size() > 10);
+        QVERIFY(std::is_sorted(values.begin(), values.end()));
+        QVERIFY(values.back() > 80);
+        QCOMPARE(memo_->Text(), std::string(before.size() + 1, 'q'));
+    }
+
+    // The progress window over a dialog that started the change: its child, so above it, of a
+    // fixed size, with no maximize button, titled with the work, active as it shows, Cancelar
+    // holding the focus with its mark; Esc cancels, and the text is as it was.
+    void progressWindow_overTheDialogThatStartedIt_escCancels() {
+        QDialog starter(window_->memo()->window(), Qt::Dialog | Qt::WindowStaysOnTopHint);
+        starter.resize(200, 100);
+        starter.show();
+        QVERIFY(WaitActive(&starter));
+        const std::string bytes = MixedText(20000);
+        memo_->SetParts(std::size_t{64} << 10, 512, 1);
+        memo_->Take(bytes, QStringLiteral("Decodificando…"));
+        QVERIFY(memo_->Busy());
+        WorkProgress* progress = ProgressOf(memo_);
+        QVERIFY(progress != nullptr);
+        QCOMPARE(progress->parentWidget(), &starter);
+        while (!progress->isVisible())
+            QVERIFY(WaitSlices(memo_, 1));
+        QVERIFY(progress->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(!progress->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QCOMPARE(progress->minimumSize(), progress->maximumSize());
+        QCOMPARE(progress->windowTitle(), QStringLiteral("Decodificando"));
+        QVERIFY(WaitActive(progress));
+        QCOMPARE(QApplication::focusWidget(), progress->CancelButton());
+        QVERIFY(progress->testAttribute(Qt::WA_KeyboardFocusChange));
+        QTest::keyClick(progress->CancelButton(), Qt::Key_Escape);
+        QVERIFY(WaitIdle(memo_));
+        QVERIFY(memo_->Text() != bytes);
+        QCOMPARE(memo_->document()->characterCount(), 1);
+    }
+};
+
+QTEST_MAIN(MemoJobTest)
+#include "memo_job_test.moc"
