@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QIcon>
 #include <QMimeData>
@@ -56,6 +57,8 @@ public:
     explicit Leitura(const std::string& nomeLocal) : arquivo_(nomeLocal) {}
     bool Step(std::size_t size) override { return arquivo_.Step(size); }
     std::string Take() override { return arquivo_.Take(); }
+    std::size_t Size() const override { return arquivo_.Expected(); }
+    std::size_t Read() const override { return arquivo_.Read(); }
 
 private:
     text_files::FileReader arquivo_;
@@ -201,7 +204,9 @@ void TfrmArdivo::AbrirArquivo(const std::string& nomeLocal) {
     const std::uintmax_t tamanho = std::filesystem::file_size(nomeLocal, erro);
     const WaitCursor espera(!erro && tamanho > kArquivoGrande);
     test_hooks::NoteTextWork(test_hooks::TextWork::Read);
-    txtTexto->TakeFrom(std::make_unique<Leitura>(nomeLocal), QStringLiteral("Abrindo…"));
+    txtTexto->TakeFrom(std::make_unique<Leitura>(nomeLocal),
+                       QStringLiteral("Abrindo %1…")
+                           .arg(QFileInfo(QFile::decodeName(QByteArray::fromStdString(nomeLocal))).fileName()));
 }
 
 void TfrmArdivo::Panel5Click() {
@@ -212,8 +217,13 @@ void TfrmArdivo::Panel5Click() {
 }
 
 void TfrmArdivo::Panel4Click() {
-    if (SaveDialog1.Execute())
-        text_files::SaveFile(LocalName(SaveDialog1.FileName()), txtTexto->Text());
+    if (!SaveDialog1.Execute())
+        return;
+    // A change the user has asked for runs to its end first, under its progress window, and the file
+    // gets its result; cancelling the change cancels the save too.
+    txtTexto->WhenDone([this, nome = LocalName(SaveDialog1.FileName())] {
+        RunHandler([&] { text_files::SaveFile(nome, txtTexto->Text()); });
+    });
 }
 
 void TfrmArdivo::Panel6Click() {

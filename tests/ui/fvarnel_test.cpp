@@ -357,10 +357,10 @@ private slots:
             }
             QVERIFY(frmArdivo->Panel4->isEnabled());
             QVERIFY(frmArdivo->Panel8->isEnabled());
-            // Salvar saves the text being taken.
+            // Salvar saves the text being taken, once it is all in.
             test_hooks::AnswerNextFileDialog(path("salvo.txt"));
             frmArdivo->Panel4Click();
-            QCOMPARE(ReadBytes(path("salvo.txt")), bytes);
+            QVERIFY(!QFile::exists(path("salvo.txt")));
             // Refused: Novo leaves the text coming in alone; Abrir asks for no file.
             frmArdivo->Panel3Click();
             const int unused = test_hooks::UnusedAnswers();
@@ -380,6 +380,8 @@ private slots:
         }
         QTRY_VERIFY(QApplication::overrideCursor() == nullptr);
         QCOMPARE(text(), open ? bytes : std::string());
+        if (open && large)
+            QCOMPARE(ReadBytes(path("salvo.txt")), bytes);
     }
 
     void save_cancelled_writesNothing() {

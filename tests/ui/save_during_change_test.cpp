@@ -1,0 +1,118 @@
+// Salvar while a whole-text change runs saves what the change produces, once it is in: never the
+// text from before a change the user has already asked for. Cancelling the change cancels the save.
+#include "fCode.h"
+#include "fVarnel.h"
+#include "memo.h"
+#include "widget_test.h"
+#include "work_progress.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// The encoded bytes, worked out here: every byte up by the password, modulo 256.
+std::string Shifted(const std::string& text, int n) {
+    std::string out = text;
+    for (char& c : out)
+        c = static_cast<char>((static_cast<unsigned char>(c) + n) % 256);
+    return out;
+}
+
+bool WaitIdle(Memo* memo) {
+    if (!memo->Busy())
+        return true;
+    QSignalSpy busy(memo, &Memo::busyChanged);
+    return busy.wait(60000) && !memo->Busy();
+}
+
+} // namespace
+
+class SaveDuringChangeTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FormsFixture> fixture_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString Path(const char* name) const { return dir_->filePath(QString::fromUtf8(name)); }
+
+private slots:
+    void init() {
+        fixture_ = std::make_unique<FormsFixture>();
+        dir_ = std::make_unique<QTemporaryDir>();
+        frmArdivo->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frmArdivo));
+        // Small parts, one a turn: the change is still under way when Salvar is asked for.
+        frmArdivo->txtTexto->SetParts(std::size_t{64} << 10, std::size_t{4} << 10, 1);
+    }
+    void cleanup() {
+        fixture_.reset();
+        dir_.reset();
+    }
+
+    // Codificar, Decodificar or Abrir over a large text, then at once Salvar: the file holds the
+    // change's result; where the change is cancelled instead, no file is written.
+    void save_rightAfterAChange_holdsItsResult_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("cancel");
+        for (const char* change : {"Codificar", "Decodificar", "Abrir", "desfazer"})
+            for (const bool cancel : {false, true})
+                QTest::newRow(QStringLiteral("%1%2").arg(change, cancel ? ", cancelled" : "").toUtf8().constData())
+                    << QString::fromLatin1(change) << cancel;
+    }
+    void save_rightAfterAChange_holdsItsResult() {
+        QFETCH(QString, change);
+        QFETCH(bool, cancel);
+        Memo* memo = frmArdivo->txtTexto;
+        std::string plain;
+        for (int i = 0; i < 20000; ++i)
+            plain.append("um texto qualquer, em linhas\r\n");
+        memo->SetText(plain);
+        QVERIFY(WaitIdle(memo));
+        std::string expected;
+        if (change == QLatin1String("Abrir")) {
+            expected = Shifted(plain, 3);
+            WriteBytes(Path("outro.txt"), expected);
+            test_hooks::AnswerNextFileDialog(Path("outro.txt"));
+            frmArdivo->Panel5Click();
+        } else if (change == QLatin1String("desfazer")) {
+            memo->SetText(Shifted(plain, 9));
+            QVERIFY(WaitIdle(memo));
+            expected = plain;
+            QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+        } else {
+            const bool encode = change == QLatin1String("Codificar");
+            if (encode)
+                frmArdivo->Panel6Click();
+            else
+                frmArdivo->Panel7Click();
+            QLineEdit* field = encode ? fCodificador->txtCodificar : fCodificador->txtDecodificar;
+            field->setText(QStringLiteral("77"));
+            (encode ? fCodificador->btnCodificar : fCodificador->btnDecodificar)->click();
+            expected = Shifted(plain, encode ? 77 : 256 - 77);
+        }
+        QVERIFY(memo->Busy());
+        test_hooks::AnswerNextFileDialog(Path("salvo.txt"));
+        frmArdivo->Panel4Click();
+        if (cancel)
+            memo->Cancel();
+        QVERIFY(WaitIdle(memo));
+        if (cancel) {
+            QVERIFY(!QFile::exists(Path("salvo.txt")));
+            QVERIFY(memo->Text() != expected);
+        } else {
+            QVERIFY(ReadBytes(Path("salvo.txt")) == expected);
+            QVERIFY(memo->Text() == expected);
+        }
+    }
+};
+
+QTEST_MAIN(SaveDuringChangeTest)
+#include "save_during_change_test.moc"
