@@ -88,6 +88,10 @@ public:
     // Runs then once the change under way is complete, with its text in place (at once where none
     // runs); never where it is cancelled.
     void WhenDone(std::function<void()> then);
+    // Gives then the whole text's bytes once the change under way is complete (as WhenDone) and the
+    // text is read: a large one whose bytes are not known is read back a part at a time, busy
+    // meanwhile, as doing names it. Never where either is cancelled.
+    void WhenRead(const QString& doing, std::function<void(std::string)> then);
 
     std::size_t Capacity() const { return capacity_; }
     // For tests: a smaller capacity than the real one.

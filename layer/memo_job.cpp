@@ -85,6 +85,20 @@ void Memo::WhenDone(std::function<void()> then) {
         then();
 }
 
+void Memo::WhenRead(const QString& doing, std::function<void(std::string)> then) {
+    if (job_) {
+        WhenDone([this, doing, then = std::move(then)] { WhenRead(doing, then); });
+        return;
+    }
+    if (BytesAtHand()) {
+        then(HeldBytes());
+        return;
+    }
+    Begin(doing);
+    job_->read = std::move(then);
+    Start();
+}
+
 void Memo::End(bool completed) {
     const std::unique_ptr<Job> j = std::move(job_);
     setReadOnly(j->wasReadOnly);
@@ -187,6 +201,14 @@ void Memo::Continue(int budgetMs) {
 
 void Memo::Decide() {
     Job& j = *job_;
+    if (j.read) {
+        // Read for what takes the bytes; the text stays as it is.
+        std::string bytes = std::move(*j.current);
+        const std::function<void(std::string)> read = std::move(j.read);
+        End(true);
+        read(std::move(bytes));
+        return;
+    }
     if (!j.bytes) {
         // An undo or redo: the history gives the text, taking the one shown.
         std::string current = std::move(*j.current);

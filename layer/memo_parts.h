@@ -205,6 +205,8 @@ struct Memo::Job {
     std::size_t mapped = 0;
     // What runs once the change is complete (not on Cancel).
     std::vector<std::function<void()>> then;
+    // A job that only reads the text shown, for what takes its bytes.
+    std::function<void(std::string)> read;
 
     // 4. For a new text, the text it replaces; the state the replaced document had.
     std::string before;

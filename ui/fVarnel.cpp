@@ -1,6 +1,7 @@
 #include "fVarnel.h"
 
 #include "access_keys.h"
+#include "boxes.h"
 #include "design.h"
 #include "editor_zoom.h"
 #include "fCode.h"
@@ -102,6 +103,9 @@ TfrmArdivo::TfrmArdivo(QWidget* parent)
     connect(Panel9, &PanelButton::clicked, this, Handler(this, &TfrmArdivo::Panel9Click));
     connect(Label15, &Label::clicked, this, Handler(this, &TfrmArdivo::Label15Click));
     connect(Label2, &Label::clicked, this, Handler(this, &TfrmArdivo::Label2Click));
+
+    Gravacao = new BackgroundSave(this);
+    connect(Gravacao, &BackgroundSave::failed, this, [](const QString& erro) { boxes::ShowError(erro); });
 
     txtTexto = new Memo(this);
     txtTexto->setObjectName(QStringLiteral("txtTexto"));
@@ -220,10 +224,21 @@ void TfrmArdivo::Panel4Click() {
     if (!SaveDialog1.Execute())
         return;
     // A change the user has asked for runs to its end first, under its progress window, and the file
-    // gets its result; cancelling the change cancels the save too.
-    txtTexto->WhenDone([this, nome = LocalName(SaveDialog1.FileName())] {
-        RunHandler([&] { text_files::SaveFile(nome, txtTexto->Text()); });
-    });
+    // gets its result; cancelling the change cancels the save too. A large text is read back a part
+    // at a time.
+    txtTexto->WhenRead(QStringLiteral("Salvando…"),
+                       [this, nome = LocalName(SaveDialog1.FileName())](std::string bytes) {
+                           RunHandler([&] { Gravar(nome, std::move(bytes)); });
+                       });
+}
+
+void TfrmArdivo::Gravar(const std::string& nomeLocal, std::string bytes) {
+    // A small text is written at once, as it always was; a large one where writing and syncing it
+    // hold up nothing, its failure shown once it is known.
+    if (bytes.size() < kArquivoGrande)
+        text_files::SaveFile(nomeLocal, bytes);
+    else
+        Gravacao->Save(nomeLocal, std::move(bytes));
 }
 
 void TfrmArdivo::Panel6Click() {

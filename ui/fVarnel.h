@@ -1,5 +1,6 @@
 #pragma once
 
+#include "background_save.h"
 #include "clickable.h"
 #include "file_dialog.h"
 #include "memo.h"
@@ -48,6 +49,8 @@ public:
 
     FileDialog OpenDialog1;
     FileDialog SaveDialog1;
+    // Large texts are written and synced on a thread of its own.
+    BackgroundSave* Gravacao;
 
     // Loads the named file into the editor, as Open does once its dialog is confirmed; a failure
     // throws the error the error box shows. The name is in the file system's own bytes.
@@ -72,6 +75,7 @@ protected:
 
 private:
     bool Ocupado() const;
+    void Gravar(const std::string& nomeLocal, std::string bytes);
     void AlignBanner();
     PanelButton* Command(QRect place, const QString& initial, const QString& rest, Label*& initialLabel,
                          Label*& restLabel, void (TfrmArdivo::*handler)(), QList<QKeySequence> keys);

@@ -380,8 +380,11 @@ private slots:
         }
         QTRY_VERIFY(QApplication::overrideCursor() == nullptr);
         QCOMPARE(text(), open ? bytes : std::string());
-        if (open && large)
+        if (open && large) {
+            // Read back, then written on a thread of its own.
+            QVERIFY(QTest::qWaitFor([memo] { return !memo->Busy() && !frmArdivo->Gravacao->Pending(); }, 60000));
             QCOMPARE(ReadBytes(path("salvo.txt")), bytes);
+        }
     }
 
     void save_cancelled_writesNothing() {

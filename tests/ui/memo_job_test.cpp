@@ -48,11 +48,14 @@ bool WaitSlices(Memo* memo, int count) {
     return true;
 }
 
+// Waits until no job runs, one after another included.
 bool WaitIdle(Memo* memo) {
-    if (!memo->Busy())
-        return true;
-    QSignalSpy busy(memo, &Memo::busyChanged);
-    return busy.wait(60000) && !memo->Busy();
+    while (memo->Busy()) {
+        QSignalSpy busy(memo, &Memo::busyChanged);
+        if (!busy.wait(60000))
+            return false;
+    }
+    return true;
 }
 
 WorkProgress* ProgressOf(const Memo* memo) {

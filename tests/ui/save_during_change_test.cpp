@@ -27,11 +27,14 @@ std::string Shifted(const std::string& text, int n) {
     return out;
 }
 
+// Waits until no job runs, one after another included.
 bool WaitIdle(Memo* memo) {
-    if (!memo->Busy())
-        return true;
-    QSignalSpy busy(memo, &Memo::busyChanged);
-    return busy.wait(60000) && !memo->Busy();
+    while (memo->Busy()) {
+        QSignalSpy busy(memo, &Memo::busyChanged);
+        if (!busy.wait(60000))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -104,6 +107,11 @@ private slots:
         if (cancel)
             memo->Cancel();
         QVERIFY(WaitIdle(memo));
+        // A large text is written on a thread of its own.
+        if (frmArdivo->Gravacao->Pending()) {
+            QSignalSpy written(frmArdivo->Gravacao, &BackgroundSave::idle);
+            QVERIFY(written.wait(60000));
+        }
         if (cancel) {
             QVERIFY(!QFile::exists(Path("salvo.txt")));
             QVERIFY(memo->Text() != expected);
