@@ -6,6 +6,9 @@
 #   the time from accepting the dialog until the first screen of text shows,
 #   the time until the work ends (the process falls idle: the whole text is in and can be edited),
 #   the peak resident memory of the process.
+# In Ardivo, a chain of commands follows each encode, each watched the same way: Salvar to a new file,
+# undo of the encode, Abrir of that saved file over the text, and an encode cancelled with Esc once its
+# progress window shows; the peak resident memory after the last is the whole chain's.
 # bench/noblock_probe does the watching; see it for how each is taken.
 # Usage: bench/run_noblock.sh [FOLDER [RUNS [SIZES...]]]
 #   FOLDER keeps the files and the raw results (build/noblock by default), RUNS per program and size
@@ -125,9 +128,62 @@ measure() {
         touch "$E2E_TMP/go"
         xdotool key --clearmodifiers Return
         wait "$watcher" || echo "note: $program, $file: the probe saw no encode" >&2
+        chain "$main" "$y" "$result"
     fi
     kill "$APP_PID" 2>/dev/null || true
     wait "$APP_PID" 2>/dev/null || true
+}
+
+# Runs a command with the probe watching the main window: watched MAIN Y RESULT CMD...
+watched() {
+    local main=$1 y=$2 result=$3 watcher
+    shift 3
+    rm -f "$E2E_TMP/ready" "$E2E_TMP/go"
+    "$probe" "$main" "$APP_PID" 20 "$y" 200 40 "$E2E_TMP/ready" "$E2E_TMP/go" >"$result" &
+    watcher=$!
+    wait_until 10 "the probe to start" test -e "$E2E_TMP/ready"
+    touch "$E2E_TMP/go"
+    "$@"
+    wait "$watcher" || echo "note: $result: the probe saw no work" >&2
+}
+
+# Types a file's name into the file dialog that is active: Alt+N, the whole name.
+name_in_dialog() {
+    xdotool key --clearmodifiers alt+n ctrl+a
+    xdotool type --delay 10 "$1"
+}
+
+# The chain after an encode, with the encoder dialog still shown: chain MAIN Y RESULT
+chain() {
+    local main=$1 y=$2 result=$3 saved
+    saved=$E2E_TMP/saved-$RANDOM$RANDOM.txt
+    xdotool key --clearmodifiers Escape
+    wait_until 15 "the main window to get the focus back" window_active "$main"
+    xdotool key --clearmodifiers ctrl+s
+    wait_other_active "$main" >/dev/null
+    name_in_dialog "$saved"
+    watched "$main" "$y" "${result%.json}-save.json" xdotool key --clearmodifiers Return
+    wait_until 60 "the saved file" test -s "$saved"
+    wait_until 15 "the main window to get the focus back" window_active "$main"
+    watched "$main" "$y" "${result%.json}-undo.json" xdotool key --clearmodifiers ctrl+z
+    xdotool key --clearmodifiers ctrl+o
+    wait_other_active "$main" >/dev/null
+    name_in_dialog "$saved"
+    watched "$main" "$y" "${result%.json}-reopen.json" xdotool key --clearmodifiers Return
+    wait_until 15 "the main window to get the focus back" window_active "$main"
+    xdotool key --clearmodifiers alt+c
+    wait_other_active "$main" >/dev/null
+    # The dialog remembers its focus on the button pressed last: back to the password first.
+    xdotool key --clearmodifiers shift+Tab ctrl+a
+    xdotool type --delay 10 7
+    xdotool key --clearmodifiers Tab
+    cancel_soon() {
+        xdotool key --clearmodifiers Return
+        sleep 1.5 # the bench's own pace: the progress window shows after half a second
+        xdotool key --clearmodifiers Escape
+    }
+    watched "$main" "$y" "${result%.json}-cancel.json" cancel_soon
+    rm -f "$saved"
 }
 
 echo "== load before: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -136,7 +192,11 @@ for mib in "${sizes[@]}"; do
         for program in "${programs[@]}"; do
             measure "$program" "$out/lines-$mib.txt" "$out/$program-$mib-$run.json"
             echo "$program $mib MiB run $run: $(cat "$out/$program-$mib-$run.json")"
-            [ "$program" = mousepad ] || echo "$program $mib MiB run $run, encode: $(cat "$out/$program-$mib-$run-encode.json")"
+            if [ "$program" != mousepad ]; then
+                for phase in encode save undo reopen cancel; do
+                    echo "$program $mib MiB run $run, $phase: $(cat "$out/$program-$mib-$run-$phase.json" 2>/dev/null)"
+                done
+            fi
         done
     done
 done
@@ -166,11 +226,14 @@ for mib in sizes:
         a, m = med("ardivo", mib, key) * scale, med("mousepad", mib, key) * scale
         b = f" {med('before', mib, key) * scale:.0f} {unit} |" if before else ""
         print(f"| {mib} | {name} |{b} {a:.0f} {unit} | {m:.0f} {unit} | {a / m if m else float('nan'):.2f}x |")
-    # The encode that follows each open, in Ardivo only.
-    for key, name, scale, unit in (("longest_unanswered_ms", "encode: longest unanswered ping", 1, "ms"),
-                                   ("done_ms", "encode: work done", 1, "ms"),
-                                   ("peak_rss_bytes", "encode: peak RSS", 1 / 2**20, "MiB")):
-        a = med("ardivo", mib, key, "-encode") * scale
-        b = f" {med('before', mib, key, '-encode') * scale:.0f} {unit} |" if before else ""
-        print(f"| {mib} | {name} |{b} {a:.0f} {unit} | | |")
+    # The commands that follow each open, in Ardivo only.
+    for phase in ("encode", "save", "undo", "reopen", "cancel"):
+        keys = [("longest_unanswered_ms", "longest unanswered ping", 1, "ms"), ("done_ms", "work done", 1, "ms")]
+        if phase in ("encode", "cancel"):
+            keys.append(("peak_rss_bytes", "peak RSS" if phase == "encode" else "peak RSS of the whole chain",
+                         1 / 2**20, "MiB"))
+        for key, name, scale, unit in keys:
+            a = med("ardivo", mib, key, "-" + phase) * scale
+            b = f" {med('before', mib, key, '-' + phase) * scale:.0f} {unit} |" if before else ""
+            print(f"| {mib} | {phase}: {name} |{b} {a:.0f} {unit} | | |")
 PY
