@@ -46,7 +46,6 @@ WorkProgress::WorkProgress(QWidget* over, const QString& doing) : QDialog(over, 
     what_->setBuddy(bar_);
     btnCancelar_ = new QPushButton(QStringLiteral("Cancelar"), this);
     btnCancelar_->setObjectName(QStringLiteral("btnCancelar"));
-    btnCancelar_->setAutoDefault(false);
     layout->addWidget(what_);
     layout->addWidget(bar_);
     layout->addWidget(btnCancelar_, 0, Qt::AlignRight);
