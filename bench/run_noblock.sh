@@ -7,8 +7,9 @@
 #   the time until the work ends (the process falls idle: the whole text is in and can be edited),
 #   the peak resident memory of the process.
 # In Ardivo, a chain of commands follows each encode, each watched the same way: Salvar to a new file,
-# undo of the encode, Abrir of that saved file over the text, and an encode cancelled with Esc once its
-# progress window shows; the peak resident memory after the last is the whole chain's.
+# undo of the encode, Abrir of that saved file over the text, an undo of that cancelled with Esc once
+# its progress window shows, and the undo again; the peak resident memory after the last is the whole
+# chain's.
 # bench/noblock_probe does the watching; see it for how each is taken.
 # Usage: bench/run_noblock.sh [FOLDER [RUNS [SIZES...]]]
 #   FOLDER keeps the files and the raw results (build/noblock by default), RUNS per program and size
@@ -171,18 +172,16 @@ chain() {
     name_in_dialog "$saved"
     watched "$main" "$y" "${result%.json}-reopen.json" xdotool key --clearmodifiers Return
     wait_until 15 "the main window to get the focus back" window_active "$main"
-    xdotool key --clearmodifiers alt+c
-    wait_other_active "$main" >/dev/null
-    # The dialog remembers its focus on the button pressed last: back to the password first.
-    xdotool key --clearmodifiers shift+Tab ctrl+a
-    xdotool type --delay 10 7
-    xdotool key --clearmodifiers Tab
+    # An undo of that open, cancelled with Esc once its progress window shows (the build before never
+    # made that window active: there Esc does nothing and the undo runs to its end), then undone again.
     cancel_soon() {
-        xdotool key --clearmodifiers Return
+        xdotool key --clearmodifiers ctrl+z
         sleep 1.5 # the bench's own pace: the progress window shows after half a second
         xdotool key --clearmodifiers Escape
     }
     watched "$main" "$y" "${result%.json}-cancel.json" cancel_soon
+    wait_until 15 "the main window to get the focus back" window_active "$main"
+    watched "$main" "$y" "${result%.json}-again.json" xdotool key --clearmodifiers ctrl+z
     rm -f "$saved"
 }
 
@@ -193,7 +192,7 @@ for mib in "${sizes[@]}"; do
             measure "$program" "$out/lines-$mib.txt" "$out/$program-$mib-$run.json"
             echo "$program $mib MiB run $run: $(cat "$out/$program-$mib-$run.json")"
             if [ "$program" != mousepad ]; then
-                for phase in encode save undo reopen cancel; do
+                for phase in encode save undo reopen cancel again; do
                     echo "$program $mib MiB run $run, $phase: $(cat "$out/$program-$mib-$run-$phase.json" 2>/dev/null)"
                 done
             fi
@@ -227,9 +226,9 @@ for mib in sizes:
         b = f" {med('before', mib, key) * scale:.0f} {unit} |" if before else ""
         print(f"| {mib} | {name} |{b} {a:.0f} {unit} | {m:.0f} {unit} | {a / m if m else float('nan'):.2f}x |")
     # The commands that follow each open, in Ardivo only.
-    for phase in ("encode", "save", "undo", "reopen", "cancel"):
+    for phase in ("encode", "save", "undo", "reopen", "cancel", "again"):
         keys = [("longest_unanswered_ms", "longest unanswered ping", 1, "ms"), ("done_ms", "work done", 1, "ms")]
-        if phase in ("encode", "cancel"):
+        if phase in ("encode", "again"):
             keys.append(("peak_rss_bytes", "peak RSS" if phase == "encode" else "peak RSS of the whole chain",
                          1 / 2**20, "MiB"))
         for key, name, scale, unit in keys:
