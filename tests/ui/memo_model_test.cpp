@@ -236,6 +236,8 @@ public:
             memo_->SetParts(16, static_cast<std::size_t>(random_.Between(1, 12)), 2);
     }
 
+    const Counts& Reached() const { return counts_; }
+
     QString Summary() const {
         return QStringLiteral(
                    "seed %1: %2 line joins by Backspace/Delete, %3 selections across breaks replaced, "
@@ -895,6 +897,15 @@ private slots:
             QApplication::processEvents();
         }
         qInfo("%s", qPrintable(run.Summary()));
+        // The run must reach the cases it exists for, or it checks them no more: the seams where a
+        // lone CR and a lone LF meet, and in parts the whole-text changes that go in a part at a time,
+        // some cancelled part way. The floors are well below what every seed reaches.
+        const Counts& reached = run.Reached();
+        QVERIFY2(reached.seams >= 5, qPrintable(run.Summary()));
+        if (parts) {
+            QVERIFY2(reached.parted >= 5, qPrintable(run.Summary()));
+            QVERIFY2(reached.cancelled >= 1, qPrintable(run.Summary()));
+        }
     }
 };
 
