@@ -8,12 +8,15 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -119,6 +122,57 @@ private slots:
             QVERIFY(ReadBytes(Path("salvo.txt")) == expected);
             QVERIFY(memo->Text() == expected);
         }
+    }
+
+    // Salvar's own file dialog, a nested event loop, held open across slices of an encode under way
+    // and confirmed at several moments: the change goes on beside it unharmed, and the file holds
+    // its result.
+    void saveDialog_heldOpenDuringAChange_data() {
+        QTest::addColumn<int>("holdFor"); // slices
+        QTest::newRow("at once") << 0;
+        QTest::newRow("after 2 slices") << 2;
+        QTest::newRow("after 15 slices") << 15;
+    }
+    void saveDialog_heldOpenDuringAChange() {
+        QFETCH(int, holdFor);
+        Memo* memo = frmArdivo->txtTexto;
+        std::string plain;
+        for (int i = 0; i < 20000; ++i)
+            plain.append(i % 3 ? "linha com LF\n" : "linha com CR\r");
+        memo->SetText(plain);
+        QVERIFY(WaitIdle(memo));
+        memo->Transform([](std::string_view part) { return Shifted(std::string(part), 5); },
+                        QStringLiteral("Codificando…"));
+        QVERIFY(memo->Busy());
+        test_hooks::Reset(); // the real dialog, with its own event loop
+        bool confirmed = false;
+        std::function<void()> whenShown = [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible()) {
+                QTimer::singleShot(0, memo, whenShown); // on the next turn, once it shows
+                return;
+            }
+            QSignalSpy stepped(memo, &Memo::jobStepped);
+            while (stepped.size() < holdFor && memo->Busy())
+                if (!stepped.wait(10000))
+                    break;
+            // The name typed into its own folder, as a user would.
+            dialog->setDirectory(dir_->path());
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("pelo-dialogo.txt"));
+            static_cast<QDialog*>(dialog)->accept(); // as its Save button
+            confirmed = true;
+        };
+        QTimer::singleShot(0, memo, whenShown);
+        frmArdivo->Panel4Click();
+        QVERIFY(confirmed);
+        QVERIFY(WaitIdle(memo));
+        if (frmArdivo->Gravacao->Pending()) {
+            QSignalSpy written(frmArdivo->Gravacao, &BackgroundSave::idle);
+            QVERIFY(written.wait(60000));
+        }
+        const std::string expected = Shifted(plain, 5);
+        QVERIFY(memo->Text() == expected);
+        QVERIFY(ReadBytes(Path("pelo-dialogo.txt")) == expected);
     }
 };
 
