@@ -62,7 +62,7 @@ void Memo::Begin(const QString& doing) {
     setReadOnly(true);
     // Over the window the command came from: the password dialog, which stays on top, or the main one.
     QWidget* over = QApplication::activeWindow();
-    if (over == nullptr || !over->isAncestorOf(this) && over->parentWidget() != window())
+    if (over == nullptr || (!over->isAncestorOf(this) && over->parentWidget() != window()))
         over = window();
     j.progress = new WorkProgress(over, j.doing);
     connect(j.progress, &WorkProgress::cancelled, this, &Memo::Cancel, Qt::QueuedConnection);
@@ -174,7 +174,9 @@ void Memo::Continue(int budgetMs) {
         }
         if (!j.old) {
             Decide();
-            if (!job_)
+            // Ended, with nothing to show or at once; what waited for it may have begun a job of its
+            // own, which runs in slices of its own.
+            if (job_.get() != &j)
                 return;
             continue;
         }
