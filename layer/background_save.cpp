@@ -18,7 +18,7 @@ BackgroundSave::~BackgroundSave() {
     thread_.join();
 }
 
-void BackgroundSave::Save(std::string fileName, std::string bytes) {
+void BackgroundSave::Save(std::string fileName, std::string&& bytes) {
     {
         const std::lock_guard lock(mutex_);
         writes_.emplace_back(std::move(fileName), std::move(bytes));

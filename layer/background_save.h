@@ -23,7 +23,7 @@ public:
     ~BackgroundSave() override;
 
     // Makes bytes the named file's whole content, as text_files::SaveFile does.
-    void Save(std::string fileName, std::string bytes);
+    void Save(std::string fileName, std::string&& bytes);
     // Whether a write is asked for and not yet done.
     bool Pending() const;
 
