@@ -1,7 +1,9 @@
 #include "memo.h"
 #include "memo_parts.h"
 
+#include "announce.h"
 #include "boxes.h"
+#include "desktop_keys.h"
 #include "test_hooks.h"
 
 #include <QApplication>
@@ -240,10 +242,12 @@ bool Memo::Refused(const QString& text, bool keepBreaks, bool box) const {
     const std::optional<char32_t> refused = shown_text::FirstRefused(view_, Utf16(text), keepBreaks);
     if (!refused)
         return false;
-    if (box)
+    if (box) {
         boxes::ShowError(RefusalMessage(view_, *refused));
-    else
+    } else {
         QApplication::beep();
+        announce::Say(this, announce::Refused(*refused));
+    }
     return true;
 }
 
@@ -496,6 +500,7 @@ void Memo::contextMenuEvent(QContextMenuEvent* e) {
     // the context menu test). They also reach the whole-text changes past the editor's own steps.
     QAction* undo = menu->findChild<QAction*>(QStringLiteral("edit-undo"));
     QAction* redo = menu->findChild<QAction*>(QStringLiteral("edit-redo"));
+    ShowRedoKeys(redo);
     const bool wholeUndo = WholeTextStepFor(true);
     const bool wholeRedo = WholeTextStepFor(false);
     bool undone = false;

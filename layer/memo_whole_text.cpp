@@ -1,6 +1,7 @@
 #include "memo.h"
 #include "memo_parts.h"
 
+#include "announce.h"
 #include "boxes.h"
 #include "fresh_memory.h"
 #include "test_hooks.h"
@@ -620,6 +621,9 @@ void Memo::StepWholeText(bool undo) {
     std::string current = known_ ? std::move(*known_) : Held();
     known_.reset();
     std::string bytes = undo ? history_.Undo(std::move(current)) : history_.Redo(std::move(current));
-    Replace(std::move(bytes), undo ? Step::Undo : Step::Redo,
-            undo ? QStringLiteral("Desfazendo…") : QStringLiteral("Refazendo…"));
+    announce::AfterWholeText(
+        this, undo ? QStringLiteral("Texto inteiro desfeito") : QStringLiteral("Texto inteiro refeito"), [&] {
+            Replace(std::move(bytes), undo ? Step::Undo : Step::Redo,
+                    undo ? QStringLiteral("Desfazendo…") : QStringLiteral("Refazendo…"));
+        });
 }

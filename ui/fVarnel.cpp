@@ -1,6 +1,7 @@
 #include "fVarnel.h"
 
 #include "access_keys.h"
+#include "announce.h"
 #include "design.h"
 #include "editor_zoom.h"
 #include "fCode.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QIcon>
 #include <QMimeData>
@@ -201,18 +203,21 @@ void TfrmArdivo::AbrirArquivo(const std::string& nomeLocal) {
     const std::uintmax_t tamanho = std::filesystem::file_size(nomeLocal, erro);
     const WaitCursor espera(!erro && tamanho > kArquivoGrande);
     test_hooks::NoteTextWork(test_hooks::TextWork::Read);
-    txtTexto->TakeFrom(std::make_unique<Leitura>(nomeLocal), QStringLiteral("Abrindo…"));
+    const QString nome = QFileInfo(QFile::decodeName(QByteArray::fromStdString(nomeLocal))).fileName();
+    announce::AfterWholeText(txtTexto, QStringLiteral("Arquivo aberto: ") + nome, [&] {
+        txtTexto->TakeFrom(std::make_unique<Leitura>(nomeLocal), QStringLiteral("Abrindo…"));
+    });
 }
 
 void TfrmArdivo::Panel5Click() {
     if (Ocupado())
         return;
-    if (OpenDialog1.Execute())
+    if (OpenDialog1.Execute(this))
         AbrirArquivo(LocalName(OpenDialog1.FileName()));
 }
 
 void TfrmArdivo::Panel4Click() {
-    if (SaveDialog1.Execute())
+    if (SaveDialog1.Execute(this))
         text_files::SaveFile(LocalName(SaveDialog1.FileName()), txtTexto->Text());
 }
 
@@ -290,7 +295,7 @@ bool TfrmArdivo::eventFilter(QObject* watched, QEvent* e) {
         // Opened once the drop is over, so that an error box does not hold up the program the file
         // came from.
         QTimer::singleShot(0, this,
-                           [this, nome = LocalName(files.front())] { RunHandler([&] { AbrirArquivo(nome); }); });
+                           [this, nome = LocalName(files.front())] { RunHandler([&] { AbrirArquivo(nome); }, this); });
         return true;
     }
     default:
