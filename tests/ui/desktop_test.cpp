@@ -36,6 +36,9 @@ namespace {
 QStringList g_said;
 
 class Announcements : public QObject {
+public:
+    using QObject::QObject;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() == QEvent::Show && watched->isWidgetType())
@@ -73,7 +76,7 @@ private slots:
     void initTestCase() {
         InstallDesktopKeys();
         AlwaysShowFocus();
-        qApp->installEventFilter(new Announcements);
+        qApp->installEventFilter(new Announcements(qApp));
     }
     void init() { g_said.clear(); }
     void cleanup() { QCOMPARE(LeftoverTopLevels(), QString()); }
