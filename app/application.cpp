@@ -3,7 +3,9 @@
 #include "accessible_windows.h"
 #include "command_line.h"
 #include "desktop_id.h"
+#include "desktop_keys.h"
 #include "fVarnel.h"
+#include "focus_marks.h"
 #include "forms.h"
 #include "handler.h"
 #include "translations.h"
@@ -90,6 +92,8 @@ int RunArdivo(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopId()));
     InstallQtTranslations(app);
     InstallAccessibleRoles();
+    InstallDesktopKeys();
+    AlwaysShowFocus();
     OnSessionEnd();
 
     CreateForms();
@@ -98,8 +102,9 @@ int RunArdivo(int argc, char** argv) {
     // failure shows the same error box over it.
     std::unique_ptr<WhenExposed> openFile;
     if (parsed.file)
-        openFile = std::make_unique<WhenExposed>(
-            frmArdivo->windowHandle(), [name = *parsed.file] { RunHandler([&] { frmArdivo->AbrirArquivo(name); }); });
+        openFile = std::make_unique<WhenExposed>(frmArdivo->windowHandle(), [name = *parsed.file] {
+            RunHandler([&] { frmArdivo->AbrirArquivo(name); }, frmArdivo);
+        });
     const int status = QApplication::exec();
     openFile.reset();
     DestroyForms();

@@ -1,7 +1,9 @@
 #include "boxes.h"
 
+#include "announce.h"
 #include "test_hooks.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -9,6 +11,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QShowEvent>
 
 #include <algorithm>
 
@@ -20,8 +23,8 @@ constexpr QChar kEllipsis(0x2026);
 // A message box that shows its text fitted to the screen, and copies the whole of it on Ctrl+C.
 class Box : public QMessageBox {
 public:
-    Box(Icon icon, const QString& text)
-        : QMessageBox(icon, QCoreApplication::applicationName(), text, Ok), full_(text) {
+    Box(Icon icon, const QString& text, QWidget* owner)
+        : QMessageBox(icon, QCoreApplication::applicationName(), text, Ok, owner), full_(text) {
         setTextFormat(Qt::PlainText);
         const QRect screen = this->screen()->availableGeometry();
         const auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
@@ -33,6 +36,14 @@ public:
     }
 
 protected:
+    void showEvent(QShowEvent* e) override {
+        QMessageBox::showEvent(e);
+        // The plain message stands in the middle of the screen, not over the window it belongs to.
+        if (icon() == NoIcon)
+            if (const QScreen* s = screen())
+                move(s->availableGeometry().center() - frameGeometry().center() + pos());
+    }
+
     void keyPressEvent(QKeyEvent* e) override {
         // Qt's boxes copy only on Windows, and what they show; this copies the whole text.
         if (e->matches(QKeySequence::Copy)) {
@@ -46,11 +57,11 @@ private:
     QString full_;
 };
 
-void Show(QMessageBox::Icon icon, const QString& text) {
-    Box box(icon, text);
+void Show(QMessageBox::Icon icon, const QString& text, const QWidget* over) {
+    QWidget* owner = Owner(over);
+    Box box(icon, text, owner);
     box.setWindowModality(Qt::ApplicationModal);
-    // Our secondary windows stay on top; the box must not open behind them.
-    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, StaysOnTop(owner));
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
@@ -98,17 +109,38 @@ QString WithFullStop(const QString& message) {
     return message + QLatin1Char('.');
 }
 
-void ShowError(const QString& message) {
-    const QString text = WithFullStop(message);
-    if (test_hooks::TakeBoxAnswer(test_hooks::BoxKind::Error, text))
-        return;
-    Show(QMessageBox::Critical, text);
+QWidget* Owner(const QWidget* over) {
+    // The user's keys in one window may run another window's command (Ctrl+S in the password
+    // dialog saves the main window's text): the box stays where the user is.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    return over != nullptr ? over->window() : nullptr;
 }
 
-void ShowMessage(const QString& text) {
+bool StaysOnTop(const QWidget* owner) {
+    if (owner != nullptr && owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        return true;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::ranges::any_of(windows, [](const QWidget* w) {
+        return w->isVisible() && !w->isMinimized() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    });
+}
+
+void ShowError(const QString& message, const QWidget* over) {
+    const QString text = WithFullStop(message);
+    announce::Say(over, QStringLiteral("Erro: ") + text);
+    if (test_hooks::TakeBoxAnswer(test_hooks::BoxKind::Error, text))
+        return;
+    Show(QMessageBox::Critical, text, over);
+}
+
+void ShowMessage(const QString& text, const QWidget* over) {
+    announce::Say(over, text);
     if (test_hooks::TakeBoxAnswer(test_hooks::BoxKind::Message, text))
         return;
-    Show(QMessageBox::NoIcon, text);
+    Show(QMessageBox::NoIcon, text, over);
 }
 
 } // namespace boxes

@@ -1,5 +1,6 @@
 #include "file_dialog.h"
 
+#include "boxes.h"
 #include "test_hooks.h"
 
 #include <QDir>
@@ -11,7 +12,8 @@
 
 namespace {
 
-// Centred across the screen, its top at a third of the free height.
+// Centred across the screen, its top at a third of the free height (Qt's own dialog; the desktop
+// places its own).
 class PlacedFileDialog : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
@@ -47,7 +49,7 @@ QStringList FileDialog::NameFilters(const QString& filter) {
     return out;
 }
 
-bool FileDialog::Execute() {
+bool FileDialog::Execute(const QWidget* over) {
     if (std::optional<QString> answer; test_hooks::TakeFileDialogAnswer(answer)) {
         if (!answer)
             return false;
@@ -56,10 +58,10 @@ bool FileDialog::Execute() {
         return true;
     }
 
-    PlacedFileDialog dialog;
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    QWidget* owner = boxes::Owner(over);
+    PlacedFileDialog dialog(owner);
     dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint, boxes::StaysOnTop(owner));
     dialog.setAcceptMode(mode_ == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // A name that does not exist is accepted by the open dialog too; the load reports it.
     dialog.setFileMode(QFileDialog::AnyFile);

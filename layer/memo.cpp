@@ -1,7 +1,9 @@
 #include "memo.h"
 #include "memo_parts.h"
 
+#include "announce.h"
 #include "boxes.h"
+#include "desktop_keys.h"
 #include "test_hooks.h"
 
 #include <QApplication>
@@ -254,10 +256,12 @@ bool Memo::Refused(const QString& text, bool keepBreaks, bool box) const {
     const std::optional<char32_t> refused = shown_text::FirstRefused(view_, Utf16(text), keepBreaks);
     if (!refused)
         return false;
-    if (box)
+    if (box) {
         Complain(RefusalMessage(view_, *refused));
-    else
+    } else {
         QApplication::beep();
+        announce::Say(this, announce::Refused(*refused));
+    }
     return true;
 }
 
@@ -554,6 +558,8 @@ void Memo::contextMenuEvent(QContextMenuEvent* e) {
             QAction* mine = menu.addAction(action->icon(), action->text());
             mine->setObjectName(action->objectName());
             mine->setShortcut(action->shortcut());
+            if (command == MenuCommand::Redo)
+                ShowRedoKeys(mine);
             // Undo and Redo also reach the whole-text changes past the editor's own steps.
             const bool whole = (command == MenuCommand::Undo || command == MenuCommand::Redo) &&
                                WholeTextStepFor(command == MenuCommand::Undo);

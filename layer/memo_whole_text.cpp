@@ -1,6 +1,7 @@
 #include "memo.h"
 #include "memo_parts.h"
 
+#include "announce.h"
 #include "test_hooks.h"
 
 #include <QPlainTextDocumentLayout>
@@ -118,24 +119,28 @@ void Memo::Clear() {
 }
 
 void Memo::StepWholeText(bool undo) {
-    const QString doing = undo ? QStringLiteral("Desfazendo…") : QStringLiteral("Refazendo…");
-    if (BytesAtHand()) {
-        std::string current = TakeHeld();
-        std::string bytes = undo ? history_.Undo(std::move(current)) : history_.Redo(std::move(current));
-        if (bytes.size() < largeFrom_) {
-            Replace(std::move(bytes), undo ? Step::Undo : Step::Redo);
+    const auto step = [this, undo] {
+        const QString doing = undo ? QStringLiteral("Desfazendo…") : QStringLiteral("Refazendo…");
+        if (BytesAtHand()) {
+            std::string current = TakeHeld();
+            std::string bytes = undo ? history_.Undo(std::move(current)) : history_.Redo(std::move(current));
+            if (bytes.size() < largeFrom_) {
+                Replace(std::move(bytes), undo ? Step::Undo : Step::Redo);
+                return;
+            }
+            Begin(doing);
+            job_->step = undo ? Step::Undo : Step::Redo;
+            job_->bytes = std::move(bytes);
+            Start();
             return;
         }
+        // The history takes the text shown once it is read.
         Begin(doing);
         job_->step = undo ? Step::Undo : Step::Redo;
-        job_->bytes = std::move(bytes);
         Start();
-        return;
-    }
-    // The history takes the text shown once it is read.
-    Begin(doing);
-    job_->step = undo ? Step::Undo : Step::Redo;
-    Start();
+    };
+    announce::AfterWholeText(
+        this, undo ? QStringLiteral("Texto inteiro desfeito") : QStringLiteral("Texto inteiro refeito"), step);
 }
 
 bool Memo::WholeTextStepFor(bool undo) const {

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -26,24 +27,44 @@ QFont DesignFont(const QString& family, int pixelHeight, bool bold) {
     return f;
 }
 
-Scaling::Scaling(const WindowFont& windowFont, DesignDensity design, qreal screenDotsPerInch)
-    : windowFont_(DesignFont(
-          windowFont.family,
-          std::max(1, static_cast<int>(std::lround(windowFont.pixelHeight * screenDotsPerInch / design.dotsPerInch))))),
-      numerator_(QFontMetrics(windowFont_).height()), denominator_(design.textHeight) {}
+void SetFontPixels(QFont& font, qreal pixels, qreal logicalDotsPerInch) {
+    const long whole = std::lround(pixels);
+    if (std::abs(pixels - static_cast<qreal>(whole)) < 1e-6 || logicalDotsPerInch <= 0)
+        font.setPixelSize(std::max(1, static_cast<int>(whole)));
+    else
+        font.setPointSizeF(pixels * 72 / logicalDotsPerInch);
+}
+
+Scaling::Scaling(const WindowFont& windowFont, DesignDensity design, qreal screenDotsPerInch, qreal devicePixelRatio)
+    : windowFont_(DesignFont(windowFont.family,
+                             std::max(1, static_cast<int>(std::lround(windowFont.pixelHeight * screenDotsPerInch *
+                                                                      devicePixelRatio / design.dotsPerInch))))),
+      numerator_(QFontMetrics(windowFont_).height()), denominator_(design.textHeight),
+      logicalDotsPerInch_(screenDotsPerInch), ratio_(devicePixelRatio > 0 ? devicePixelRatio : 1) {}
 
 Scaling Scaling::ForScreen(const WindowFont& windowFont, DesignDensity design, const QScreen* screen) {
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    return Scaling(windowFont, design, screen ? screen->logicalDotsPerInch() : design.dotsPerInch);
+    if (!screen)
+        return Scaling(windowFont, design, design.dotsPerInch);
+    return Scaling(windowFont, design, screen->logicalDotsPerInch(), screen->devicePixelRatio());
 }
 
 Scaling Scaling::ForScreen(const WindowDesign& design, const QScreen* screen) {
     return ForScreen(design.font, design.density, screen);
 }
 
-int Scaling::operator()(int designPixels) const {
+int Scaling::ScreenPixels(int designPixels) const {
     return MulDiv(designPixels, numerator_, denominator_);
+}
+
+int Scaling::operator()(int designPixels) const {
+    const int pixels = ScreenPixels(designPixels);
+    return ratio_ == 1 ? pixels : static_cast<int>(std::lround(pixels / ratio_));
+}
+
+qreal Scaling::FontPixels(int designPixels) const {
+    return std::max(1, ScreenPixels(designPixels)) / ratio_;
 }
 
 void Scaling::Apply(QWidget* window, int designClientWidth, int designClientHeight) const {
@@ -56,14 +77,14 @@ void Scaling::Apply(QWidget* window, int designClientWidth, int designClientHeig
         if (child->testAttribute(Qt::WA_SetFont)) {
             QFont f = child->font();
             if (f.pixelSize() > 0) {
-                f.setPixelSize(std::max(1, self(f.pixelSize())));
+                SetFontPixels(f, FontPixels(f.pixelSize()), logicalDotsPerInch_);
                 child->setFont(f);
             }
         }
     }
     QFont f = window->font();
     f.setFamily(windowFont_.family());
-    f.setPixelSize(windowFont_.pixelSize());
+    SetFontPixels(f, windowFont_.pixelSize() / ratio_, logicalDotsPerInch_);
     // Children with fonts of their own keep them; the rest inherit the rescaled window font.
     window->setFont(f);
     // Labels that size themselves do so again in their scaled font, their own or the window's.

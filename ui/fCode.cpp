@@ -1,5 +1,6 @@
 #include "fCode.h"
 
+#include "announce.h"
 #include "design.h"
 #include "handler.h"
 #include "wait_cursor.h"
@@ -180,7 +181,7 @@ void TfCodificador::Aplicar(const QLineEdit& senha) {
     const QByteArray bytes = senha.text().toLatin1();
     const std::string_view texto(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     if (!EhNumero(texto)) {
-        boxes::ShowMessage(QStringLiteral("A senha necessáriamente precisa ser numérica. Tente novamente."));
+        boxes::ShowMessage(QStringLiteral("A senha necessáriamente precisa ser numérica. Tente novamente."), this);
         return;
     }
     const std::int32_t n = StrToInt(texto);
@@ -194,11 +195,15 @@ void TfCodificador::Aplicar(const QLineEdit& senha) {
     // Shifted a part at a time: a large text goes on while the window answers, and the editor keeps
     // the text it replaces as the undo step without reading it again.
     const bool codificar = &senha == txtCodificar;
-    editor_->Transform(
-        [codificar, n](std::string_view parte) {
-            return codificar ? CodificarTexto(parte, n) : DecodificarTexto(parte, n);
-        },
-        codificar ? QStringLiteral("Codificando…") : QStringLiteral("Decodificando…"));
+    // Said once the text is in: the change happens in the main window, away from the focus.
+    announce::AfterWholeText(
+        editor_, codificar ? QStringLiteral("Texto codificado") : QStringLiteral("Texto decodificado"), [&] {
+            editor_->Transform(
+                [codificar, n](std::string_view parte) {
+                    return codificar ? CodificarTexto(parte, n) : DecodificarTexto(parte, n);
+                },
+                codificar ? QStringLiteral("Codificando…") : QStringLiteral("Decodificando…"));
+        });
     // A text taken at once is laid out and painted once the event loop runs, which takes long too.
     if (grande && !editor_->Busy())
         WaitUntilPainted::Start(editor_);

@@ -1,6 +1,7 @@
 #include "fVarnel.h"
 
 #include "access_keys.h"
+#include "announce.h"
 #include "boxes.h"
 #include "design.h"
 #include "editor_zoom.h"
@@ -105,7 +106,7 @@ TfrmArdivo::TfrmArdivo(QWidget* parent)
     connect(Label2, &Label::clicked, this, Handler(this, &TfrmArdivo::Label2Click));
 
     Gravacao = new BackgroundSave(this);
-    connect(Gravacao, &BackgroundSave::failed, this, [](const QString& erro) { boxes::ShowError(erro); });
+    connect(Gravacao, &BackgroundSave::failed, this, [this](const QString& erro) { boxes::ShowError(erro, this); });
 
     txtTexto = new Memo(this);
     txtTexto->setObjectName(QStringLiteral("txtTexto"));
@@ -208,27 +209,28 @@ void TfrmArdivo::AbrirArquivo(const std::string& nomeLocal) {
     const std::uintmax_t tamanho = std::filesystem::file_size(nomeLocal, erro);
     const WaitCursor espera(!erro && tamanho > kArquivoGrande);
     test_hooks::NoteTextWork(test_hooks::TextWork::Read);
-    txtTexto->TakeFrom(std::make_unique<Leitura>(nomeLocal),
-                       QStringLiteral("Abrindo %1…")
-                           .arg(QFileInfo(QFile::decodeName(QByteArray::fromStdString(nomeLocal))).fileName()));
+    const QString nome = QFileInfo(QFile::decodeName(QByteArray::fromStdString(nomeLocal))).fileName();
+    announce::AfterWholeText(txtTexto, QStringLiteral("Arquivo aberto: ") + nome, [&] {
+        txtTexto->TakeFrom(std::make_unique<Leitura>(nomeLocal), QStringLiteral("Abrindo %1…").arg(nome));
+    });
 }
 
 void TfrmArdivo::Panel5Click() {
     if (Ocupado())
         return;
-    if (OpenDialog1.Execute())
+    if (OpenDialog1.Execute(this))
         AbrirArquivo(LocalName(OpenDialog1.FileName()));
 }
 
 void TfrmArdivo::Panel4Click() {
-    if (!SaveDialog1.Execute())
+    if (!SaveDialog1.Execute(this))
         return;
     // A change the user has asked for runs to its end first, under its progress window, and the file
     // gets its result; cancelling the change cancels the save too. A large text is read back a part
     // at a time.
     txtTexto->WhenRead(QStringLiteral("Salvando…"),
                        [this, nome = LocalName(SaveDialog1.FileName())](std::string bytes) {
-                           RunHandler([&] { Gravar(nome, std::move(bytes)); });
+                           RunHandler([&] { Gravar(nome, std::move(bytes)); }, this);
                        });
 }
 
@@ -315,7 +317,7 @@ bool TfrmArdivo::eventFilter(QObject* watched, QEvent* e) {
         // Opened once the drop is over, so that an error box does not hold up the program the file
         // came from.
         QTimer::singleShot(0, this,
-                           [this, nome = LocalName(files.front())] { RunHandler([&] { AbrirArquivo(nome); }); });
+                           [this, nome = LocalName(files.front())] { RunHandler([&] { AbrirArquivo(nome); }, this); });
         return true;
     }
     default:

@@ -1,16 +1,22 @@
 #!/usr/bin/python3
 """Walks Ardivo's accessible tree as a screen reader does, over the accessibility bus.
 
-Usage: accessibility.py [--text FILE]
-  --text FILE   the editor must hold FILE's text (the program was started with FILE)
+Usage: accessibility.py READY [--text FILE]
+  READY         written once the event listener is registered: start the program after it
+  --text FILE   the editor must hold FILE's text (the program was started with FILE, which is not
+                UTF-8), and what the program does is announced: the file opened, a refused typed
+                character, an encode, an error box, and the undo of the encode
 
 Checks the names, roles and actions of the main window's controls, presses "Codificar" through
 its action and finds the password dialog with its named field, then does the same for "Créditos".
+Announcements are heard as Orca hears them: a notification object shown, named by the text.
 """
+import subprocess
 import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 COMMANDS = ["Novo", "Abrir", "Salvar", "Codificar", "Decodificar", "Sair", "Créditos"]
 # What a screen reader announces as each command's keys (AT-SPI joins several with ';').
@@ -25,14 +31,42 @@ def fail(message):
 
 
 def wait_for(what, find, timeout=15.0):
-    """Polls find() until it returns something: the tree fills in as windows are mapped."""
+    """Polls find() until it returns something: the tree fills in as windows are mapped. Events
+    that come meanwhile are delivered."""
     end = time.monotonic() + timeout
+    context = GLib.MainContext.default()
     while time.monotonic() < end:
         found = find()
         if found:
             return found
-        time.sleep(0.1)
+        while context.iteration(False):
+            pass
+        time.sleep(0.05)
     raise SystemExit("FAIL: " + what)
+
+
+# Every notification shown, by its name, in order: what a screen reader says.
+heard = []
+
+
+def on_showing(event):
+    try:
+        if event.detail1 == 1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+            heard.append(event.source.name)
+    except Exception:  # an object gone before it was asked
+        pass
+
+
+def wait_heard(text):
+    """Waits until text has been announced, and forgets what was heard up to it."""
+    wait_for("never heard %r (heard: %r)" % (text, heard), lambda: text in heard)
+    del heard[:heard.index(text) + 1]
+
+
+pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+with open(sys.argv[1], "w") as ready:
+    ready.write("listening\n")
+args = sys.argv[2:]
 
 
 def walk(node):
@@ -95,8 +129,11 @@ state = editor.getState()
 if not (state.contains(pyatspi.STATE_EDITABLE) and state.contains(pyatspi.STATE_MULTI_LINE)):
     fail("the editor is not an editable multi-line text")
 
-if len(sys.argv) == 3 and sys.argv[1] == "--text":
-    with open(sys.argv[2], "rb") as f:
+announcements = len(args) == 2 and args[0] == "--text"
+if announcements:
+    # Opened from the command line as the window came up.
+    wait_heard("Arquivo aberto: " + args[1].rsplit("/", 1)[-1])
+    with open(args[1], "rb") as f:
         want = f.read().decode("cp1252").replace("\r\n", "\n")
     text = editor.queryText()
     got = wait_for("the editor stayed empty", lambda: text.getText(0, -1))
@@ -121,12 +158,49 @@ if field not in targets:
     fail("no shown 'Senha:' label is the label for the password field")
 if find(dialog, pyatspi.ROLE_PASSWORD_TEXT, "Senha para decodificar"):
     fail("the decode field shows in encode mode")
+if announcements:
+    # A password typed and Codificar pressed: the text changes in the main window, away from the
+    # focus, and the program says so. A password the conversion refuses raises the error box, which
+    # is said too.
+    encode = find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Codificar")[0]
+    field.queryEditableText().setTextContents("1")
+    press(encode)
+    wait_heard("Texto codificado")
+    # Every byte moved up by one: "linha" reads "mjoib".
+    got = editor.queryText().getText(0, -1)
+    if not got.startswith("mjoib!vn"):
+        fail("the editor holds %r after encoding with 1" % got)
+    field.queryEditableText().setTextContents("1.5")
+    press(encode)
+    wait_heard("Erro: '1.5' is not a valid integer value.")
+    box = wait_for("no error box", lambda: [w for w in ardivo if showing(w) and w.getRole() in
+                                            (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG) and w.name == "Ardivo"])[0]
+    ok = wait_for("no OK in the error box", lambda: find(box, pyatspi.ROLE_PUSH_BUTTON, "OK"))[0]
+    press(ok)
+    wait_for("the error box stayed after OK", lambda: not showing(box))
+
 fechar = find(dialog, pyatspi.ROLE_PUSH_BUTTON, "Fechar")
 if len(fechar) != 1:
     fail("the dialog has no Fechar button")
 else:
     press(fechar[0])
     wait_for("the dialog stayed after Fechar", lambda: not showing(dialog))
+
+if announcements:
+    # Back in the editor: the encode undone with Ctrl+Z, a whole-text change, is said; then a typed
+    # character the Windows-1252 text cannot hold is refused, and said.
+    main_id = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Ardivo$"], check=True,
+                             capture_output=True, text=True).stdout.split()[0]
+    subprocess.run(["xdotool", "windowactivate", "--sync", main_id], check=True)
+    wait_for("the editor never got the focus", lambda: editor.getState().contains(pyatspi.STATE_FOCUSED))
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+z"], check=True)
+    wait_heard("Texto inteiro desfeito")
+    if editor.queryText().getText(0, -1) != want:
+        fail("the editor does not hold the file's text after undoing the encode")
+    subprocess.run(["xdotool", "key", "lstroke"], check=True)
+    wait_heard("Caractere recusado: ł")
+    if editor.queryText().getText(0, -1) != want:
+        fail("the refused character changed the text")
 
 # "Créditos" shows the credits window, with its named memos and Ok.
 press(buttons["Créditos"])

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The commands from the keyboard alone, through the real X server and window manager: Alt with each
 # red initial, Ctrl+O, Ctrl+S and F1, from the editor and from the encoder dialog; the dialog is the
-# main window's transient, frameless, above it and centred on the screen.
+# main window's transient, frameless, above it and centred on the screen; each box and file dialog
+# is the transient of the window it was raised in.
 # Usage: keys.sh <ardivo>
 source "$(dirname "$0")/lib.sh"
 app=$1
@@ -11,9 +12,16 @@ printf 'abc' >"$E2E_TMP/in.txt"
 start_app "$app"
 main=$(wait_window Ardivo)
 
-# Ctrl+O opens a file.
+# Whose transient window $1 is, and whether it stays above every other program.
+transient_for() { xprop -id "$1" WM_TRANSIENT_FOR | sed -n 's/.*# //p'; }
+above() { [[ $(xprop -id "$1" _NET_WM_STATE) == *_NET_WM_STATE_ABOVE* ]]; }
+hex() { printf '0x%x' "$1"; }
+
+# Ctrl+O opens a file. The dialog is the main window's own, and not above other programs.
 xdotool key --clearmodifiers ctrl+o
 box=$(wait_other_active "$main")
+[ "$(transient_for "$box")" = "$(hex "$main")" ] || fail "the open dialog is transient for $(transient_for "$box")"
+! above "$box" || fail "the open dialog stays above other programs"
 answer_file_dialog "$box" "$E2E_TMP/in.txt"
 wait_until 15 "the main window to get the focus back" window_active "$main"
 
@@ -31,11 +39,24 @@ dx=$((WIN_X + WIN_W / 2 - sw / 2)) dy=$((WIN_Y + WIN_H / 2 - sh / 2))
 ((dx * dx <= 1 && dy * dy <= 1)) || fail "the dialog's centre is ${dx},${dy} pixels from the screen's"
 [ -n "${KEYS_SHOT:-}" ] && import -window root "$KEYS_SHOT"
 
-# Encode with 1, from the keyboard: the password, Tab to the button, Enter. Then Ctrl+S from the dialog.
+# An empty password: the error box belongs to the dialog, and stays above with it. Enter closes it,
+# and the focus is back on the button.
+xdotool key --clearmodifiers Tab Return
+box=$(wait_other_active "$main" "$dialog")
+[ "$(transient_for "$box")" = "$(hex "$dialog")" ] || fail "the error box is transient for $(transient_for "$box")"
+above "$box" || fail "the error box from the dialog does not stay above with it"
+xdotool key --clearmodifiers Return
+wait_unmapped "$box"
+wait_until 15 "the dialog to get the focus back" window_active "$dialog"
+xdotool key --clearmodifiers shift+Tab
+
+# Encode with 1, from the keyboard: the password, Tab to the button, Enter. Then Ctrl+S from the
+# dialog, whose save dialog belongs to the dialog the keys were pressed in.
 xdotool type --delay 20 1
 xdotool key --clearmodifiers Tab Return
 xdotool key --clearmodifiers ctrl+s
 box=$(wait_other_active "$main" "$dialog")
+[ "$(transient_for "$box")" = "$(hex "$dialog")" ] || fail "the save dialog is transient for $(transient_for "$box")"
 answer_file_dialog "$box" "$E2E_TMP/encoded.txt"
 wait_until 15 "the encoded file to be written" test -e "$E2E_TMP/encoded.txt" # saved whole, then renamed
 printf 'bcd' >"$E2E_TMP/want"

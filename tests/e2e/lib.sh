@@ -60,6 +60,9 @@ try_start_display() {
     }
     unset WAYLAND_DISPLAY
     export QT_QPA_PLATFORM=xcb
+    # Qt's own file dialog, which the tests answer, whatever platform theme the desktop running
+    # them would pick (GTK's or the portal's dialog is the program's choice where offered).
+    export QT_QPA_PLATFORMTHEME=generic
     openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
     wm=$!
     E2E_PIDS+=("$wm")

@@ -1,5 +1,7 @@
-// Prints the client size the design gives a window on this display: "main", "dialog" or "credits".
-// The design's sizes and fonts are written here, and scaled by the tests' own rule.
+// Prints the client size the design gives a window on this display, in the screen's own pixels:
+// "main", "dialog" or "credits". The design's sizes and fonts are written here, and scaled by the
+// tests' own rule at the screen's density (on a desktop scaled by a fraction, Qt's logical density
+// times its device pixel ratio: Xft.dpi).
 #include "design_scale.h"
 
 #include <QApplication>
@@ -24,8 +26,9 @@ int main(int argc, char** argv) {
     for (const Window& w : windows) {
         if (std::strcmp(w.name, which) != 0)
             continue;
+        const QScreen* screen = QGuiApplication::primaryScreen();
         const DesignScale s = ScaleFor(QString::fromLatin1(w.family), w.fontPixels, w.dpi, w.textHeight,
-                                       QGuiApplication::primaryScreen()->logicalDotsPerInch());
+                                       screen->logicalDotsPerInch() * screen->devicePixelRatio());
         std::printf("%d %d\n", s(w.width), s(w.height));
         return 0;
     }

@@ -5,6 +5,7 @@
 #include "fCode.h"
 #include "fVarnel.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTest>
@@ -25,6 +26,26 @@ namespace {
 void Check(bool ok, const char* what) {
     if (!ok)
         Fail(what);
+}
+
+// Closes the modal window that comes next, once the compositor shows it, after checking that its
+// window is owner's transient.
+void CloseModalWhenShown(QWindow* owner, const char* what) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, owner, what] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal->windowHandle() == nullptr || !modal->windowHandle()->isExposed())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (modal->windowHandle()->transientParent() != owner) {
+            std::fprintf(stderr, "FAIL: %s is not its window's transient\n", what);
+            std::_Exit(3);
+        }
+        modal->close();
+    });
+    timer->start();
 }
 
 void Drive() {
@@ -50,7 +71,19 @@ void Drive() {
     Check(frmArdivo->txtTexto->Text() == "bcd", "encoding 'abc' with 1 did not give 'bcd'");
     Check(fCodificador->isVisible(), "the dialog closed while encoding");
 
-    std::printf("checked: wayland platform, both windows shown, dialog transient and frameless, encoded\n");
+    // An empty password raises the error box, the dialog's transient; Abrir raises the open dialog
+    // (Qt's own: no platform theme here), the main window's. Each is closed once the compositor
+    // shows it; the protocol log then shows whose child each toplevel was made.
+    CloseModalWhenShown(fCodificador->windowHandle(), "the error box");
+    fCodificador->txtCodificar->setText(QString());
+    QTest::mouseClick(fCodificador->btnCodificar, Qt::LeftButton);
+    Check(QApplication::activeModalWidget() == nullptr, "the error box stayed");
+    CloseModalWhenShown(frmArdivo->windowHandle(), "the open dialog");
+    frmArdivo->Panel5Click();
+    Check(frmArdivo->txtTexto->Text() == "bcd", "closing the open dialog changed the text");
+
+    std::printf("checked: wayland platform, both windows shown, dialog transient and frameless, encoded, "
+                "error box and open dialog transient\n");
     std::fflush(stdout);
     // Sair: the run ends with status 1.
     QTest::mouseClick(frmArdivo->Panel8, Qt::LeftButton);

@@ -287,7 +287,9 @@ private slots:
             [&](QWidget* w) {
                 auto* fd = qobject_cast<QFileDialog*>(w);
                 QVERIFY(fd);
-                QVERIFY(fd->testOption(QFileDialog::DontUseNativeDialog));
+                // The desktop's own dialog where the platform offers one; offscreen offers none, so
+                // Qt's own is the one up here.
+                QVERIFY(!fd->testOption(QFileDialog::DontUseNativeDialog));
                 QCOMPARE(fd->acceptMode(), QFileDialog::AcceptSave);
                 QVERIFY(fd->defaultSuffix().isEmpty());
                 QCOMPARE(fd->selectedNameFilter(), QStringLiteral("Arquivos texto (*.txt)"));
