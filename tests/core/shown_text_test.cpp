@@ -762,6 +762,7 @@ TEST(ShownPartsRoundTrip, partsTogetherAreTheWholeText) {
                     std::vector<LineBreak> partBreaks;
                     while (!parts.Done()) {
                         const std::size_t before = parts.Shown();
+                        const std::size_t givenBefore = parts.Given();
                         parts.Next(size, part, partBreaks);
                         ASSERT_GT(parts.Shown(), before);
                         // Every part but the last ends with its last break.
@@ -770,13 +771,15 @@ TEST(ShownPartsRoundTrip, partsTogetherAreTheWholeText) {
                                       static_cast<std::ptrdiff_t>(partBreaks.size()));
                             ASSERT_TRUE(part.empty() || part.back() == u'\n');
                         }
+                        // Each part is the shown text of exactly the bytes it gives out, those after the
+                        // previous part's: only a piece held back is shown and not given.
+                        ASSERT_LE(parts.Given(), parts.Shown());
+                        ASSERT_GE(parts.Given(), givenBefore);
+                        ASSERT_EQ(shown_text::Bytes(view, part, partBreaks),
+                                  bytes.substr(givenBefore, parts.Given() - givenBefore))
+                            << round << " bound " << bound << " size " << size << " part at " << givenBefore;
                         text += part;
                         breaks.insert(breaks.end(), partBreaks.begin(), partBreaks.end());
-                        // What has been given out is the shown text of the bytes before Given():
-                        // only a piece held back is shown and not given.
-                        ASSERT_LE(parts.Given(), parts.Shown());
-                        ASSERT_EQ(shown_text::Bytes(view, text, breaks), bytes.substr(0, parts.Given()))
-                            << round << " bound " << bound << " size " << size;
                     }
                     ASSERT_EQ(parts.Given(), bytes.size());
                     const shown_text::Shown whole = shown_text::Show(view, bytes, bound);
