@@ -328,7 +328,7 @@ private slots:
             WriteBytes(path("grande.txt"), bytes);
         else
             memo->SetText(bytes);
-        QVERIFY(QTest::qWaitFor([memo] { return !memo->Busy(); }, 60000));
+        QVERIFY(WaitIdle(memo));
 
         test_hooks::RecordTextWork();
         if (open) {
@@ -337,7 +337,7 @@ private slots:
         } else {
             frmArdivo->Panel3Click();
             QCOMPARE(memo->Busy(), large);
-            QVERIFY(QTest::qWaitFor([memo] { return !memo->Busy(); }, 60000));
+            QVERIFY(WaitIdle(memo));
         }
         std::vector<test_hooks::TextWork::Kind> kinds;
         for (const test_hooks::TextWork& work : test_hooks::TextWorks()) {
@@ -373,12 +373,12 @@ private slots:
             frmArdivo->Panel8Click();
             QCOMPARE(test_hooks::Ends(), std::vector<int>{1});
         }
-        QVERIFY(QTest::qWaitFor([memo] { return !memo->Busy(); }, 60000));
+        QVERIFY(WaitIdle(memo));
         for (PanelButton* panel : waiting) {
             QVERIFY(panel->isEnabled());
             QVERIFY(panel->graphicsEffect() == nullptr);
         }
-        QTRY_VERIFY(QApplication::overrideCursor() == nullptr);
+        QVERIFY(WaitUntil([] { return QApplication::overrideCursor() == nullptr; }, 5000));
         QCOMPARE(text(), open ? bytes : std::string());
     }
 
@@ -553,7 +553,9 @@ private slots:
         test_hooks::AnswerNextEnd();
         QSignalSpy clicked(button, &QAbstractButton::clicked);
         iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QTRY_COMPARE(clicked.count(), 1); // a pressed button clicks after a moment
+        // A pressed button clicks after a moment.
+        QVERIFY(!clicked.isEmpty() || clicked.wait(5000));
+        QCOMPARE(clicked.count(), 1);
 
         QCOMPARE(QByteArray::fromStdString(text()), after);
         QCOMPARE(QFile::exists(path("salvo.txt")), !saved.isNull());
