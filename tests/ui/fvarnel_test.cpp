@@ -12,6 +12,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
@@ -92,6 +93,23 @@ class MainWindowTest : public QObject {
 
     QString path(const char* name) const { return dir->filePath(QString::fromUtf8(name)); }
     static std::string text() { return frmArdivo->txtTexto->Text(); }
+
+    // Opens a file of these bytes through Abrir.
+    void open(const char* name, std::string_view bytes) const {
+        WriteBytes(path(name), bytes);
+        test_hooks::AnswerNextFileDialog(path(name));
+        frmArdivo->Panel5Click();
+    }
+
+    // The editor's text area as painted, without a caret (the focus is away meanwhile). Compared only
+    // with another picture of the same run: fonts differ between machines.
+    static QImage editorPicture() {
+        Memo* memo = frmArdivo->txtTexto;
+        memo->clearFocus();
+        QImage picture = memo->viewport()->grab().toImage();
+        memo->setFocus();
+        return picture;
+    }
 
 private slots:
     void initTestCase() { InstallAccessibleRoles(); }
@@ -380,6 +398,43 @@ private slots:
         }
         QVERIFY(WaitUntil([] { return QApplication::overrideCursor() == nullptr; }, 5000));
         QCOMPARE(text(), open ? bytes : std::string());
+    }
+
+    // A UTF-8 file shows "ação, coração, você" as the Windows-1252 file with the same letters does, and
+    // unlike its bytes shown one per character (which tells that the pictures can differ at all).
+    void editorText_utf8ShowsTheSameLettersAsWindows1252() {
+        frmArdivo->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frmArdivo));
+        open("utf8.txt", "a\xC3\xA7\xC3\xA3o, cora\xC3\xA7\xC3\xA3o, voc\xC3\xAA\r\n");
+        const QImage utf8 = editorPicture();
+        open("ansi.txt", "a\xE7\xE3o, cora\xE7\xE3o, voc\xEA\r\n");
+        QCOMPARE(editorPicture(), utf8);
+        open("mojibake.txt", "a\xC3\x83\xC2\xA7\xC3\x83\xC2\xA3o, cora\xC3\x83\xC2\xA7\xC3\x83\xC2\xA3o, "
+                             "voc\xC3\x83\xC2\xAA\r\n");
+        QVERIFY2(editorPicture() != utf8, "the pictures cannot tell the UTF-8 text from its mojibake");
+    }
+
+    // a CR X LF b: deleting X leaves a CR LF b, shown as the lines the saved file reopens as.
+    void editorText_deletionBetweenLoneCrAndLfShowsAsTheSavedFileReopens() {
+        frmArdivo->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frmArdivo));
+        Memo* memo = frmArdivo->txtTexto;
+        open("seam.txt", "a\rX\nb");
+        const QImage before = editorPicture();
+        QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(memo, Qt::Key_Down);
+        QTest::keyClick(memo, Qt::Key_End);
+        QTest::keyClick(memo, Qt::Key_Backspace);
+        QCOMPARE(QByteArray::fromStdString(text()), QByteArray("a\r\nb"));
+        const QImage deleted = editorPicture();
+        QVERIFY2(deleted != before, "the deletion changed nothing on the screen");
+        test_hooks::AnswerNextFileDialog(path("seam-1.txt"));
+        frmArdivo->Panel4Click();
+        QCOMPARE(ReadBytes(path("seam-1.txt")), std::string("a\r\nb"));
+        open("other.txt", "outro texto\r\n");
+        test_hooks::AnswerNextFileDialog(path("seam-1.txt"));
+        frmArdivo->Panel5Click();
+        QCOMPARE(editorPicture(), deleted);
     }
 
     void save_cancelled_writesNothing() {
