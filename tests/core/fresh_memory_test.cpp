@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -33,9 +34,16 @@ Pages PagesWithin(const std::string& bytes, std::size_t from, std::size_t to) {
     return pages;
 }
 
+// Whether bytes [from, to) all equal b. With memcmp, a chunk at a time: a byte loop over 32 MiB took
+// seconds in the sanitizer build.
 bool AllAre(const std::string& bytes, std::size_t from, std::size_t to, char b) {
-    return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(from),
-                       bytes.begin() + static_cast<std::ptrdiff_t>(to), [b](char c) { return c == b; });
+    const std::string chunk(std::size_t{1} << 16, b);
+    for (std::size_t at = from; at < to; at += chunk.size()) {
+        const std::size_t n = std::min(chunk.size(), to - at);
+        if (std::memcmp(bytes.data() + at, chunk.data(), n) != 0)
+            return false;
+    }
+    return true;
 }
 
 // Checked by what must hold after each call, whatever the alignment the buffer got: the pages given back
