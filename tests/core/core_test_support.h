@@ -26,6 +26,12 @@ inline std::string AllBytes() {
     return s;
 }
 
+// n copies of c, for a large text held in a static. Not constexpr on purpose: GCC tries to build such
+// a static's value while compiling, and took seconds over a few hundred kilobytes.
+inline std::string Repeated(std::size_t n, char c) {
+    return std::string(n, c);
+}
+
 inline std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -110,7 +110,7 @@ const std::vector<Content>& Contents() {
         {"endsWithBreak", "fim\r\n"},
         {"endsWithoutBreak", "fim"},
         {"ctrlZAndBom", "\xEF\xBB\xBFtexto\x1A"},
-        {"longLines", std::string(100000, 'x') + "\r\n" + std::string(70000, '\xE9')},
+        {"longLines", core_test::Repeated(100000, 'x') + "\r\n" + core_test::Repeated(70000, '\xE9')},
     };
     return contents;
 }
@@ -434,7 +434,7 @@ bool NeedsSmallDisk(Fault fault) {
 constexpr std::size_t kSmallDisk = 400 * 1024;
 const std::string& OldText() {
     static const std::string text = [] {
-        std::string t(260000, '\0');
+        std::string t = core_test::Repeated(260000, '\0');
         for (std::size_t i = 0; i < t.size(); ++i)
             t[i] = static_cast<char>('a' + i % 26);
         return t;
@@ -442,8 +442,8 @@ const std::string& OldText() {
     return text;
 }
 const std::string& NewText(Fault fault) {
-    static const std::string tooLarge(540000, 'N');
-    static const std::string fits(300000, 'n');
+    static const std::string tooLarge = core_test::Repeated(540000, 'N');
+    static const std::string fits = core_test::Repeated(300000, 'n');
     return fault == Fault::None || fault == Fault::NoneNoReservation ? fits : tooLarge;
 }
 
