@@ -15,7 +15,7 @@ out=${1:-build/big-texts}
 shift || true
 mkdir -p "$out"
 
-cmake --preset default >/dev/null
+cmake --preset default -DARDIVO_BENCH_COMPILE_ONLY=OFF >/dev/null
 cmake --build --preset default --target big_text_bench peak_rss -j2
 bin=build/default/bench
 

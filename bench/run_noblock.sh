@@ -32,7 +32,7 @@ if ! command -v mousepad >/dev/null; then
 fi
 
 if [ -z "${NOBLOCK_NO_BUILD:-}" ]; then
-    cmake --preset default >/dev/null
+    cmake --preset default -DARDIVO_BENCH_COMPILE_ONLY=OFF >/dev/null
     cmake --build --preset default --target ardivo noblock_probe -j2
 fi
 ardivo=${ARDIVO:-$root/build/default/app/ardivo}

@@ -11,7 +11,10 @@ started=$EPOCHREALTIME # the total counts the installing too
 scripts/setup.sh build
 
 werror=OFF
-[ "${CI:-}" = true ] && werror=ON
+bench_compile_only=OFF
+# CI only compiles the benchmarks, so they get the tests' quick flags there; a developer's build keeps them
+# ready to measure with.
+[ "${CI:-}" = true ] && werror=ON && bench_compile_only=ON
 jobs=$(nproc)
 logs=build/test-logs
 rm -rf "$logs"
@@ -65,7 +68,7 @@ finish() {
 configure() {
     local preset
     for preset in "$@"; do
-        cmake --preset "$preset" -DARDIVO_WERROR="$werror" >/dev/null
+        cmake --preset "$preset" -DARDIVO_WERROR="$werror" -DARDIVO_BENCH_COMPILE_ONLY="$bench_compile_only" >/dev/null
     done
 }
 stage configure configure default asan

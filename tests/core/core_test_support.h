@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,12 @@ inline std::string AllBytes() {
     return s;
 }
 
+// n copies of c, for a large text held in a static. Not constexpr on purpose: GCC tries to build such
+// a static's value while compiling, and took seconds over a few hundred kilobytes.
+inline std::string Repeated(std::size_t n, char c) {
+    return std::string(n, c);
+}
+
 inline std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -34,6 +41,29 @@ inline void WriteBytes(const std::string& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+// A fresh folder of its own in the temporary folder ($TMPDIR or /tmp), removed with all it holds.
+class TempDir {
+public:
+    TempDir() {
+        std::error_code ec;
+        std::string name = (std::filesystem::temp_directory_path(ec) / "ardivo-test-XXXXXX").string();
+        if (!ec && ::mkdtemp(name.data()) != nullptr)
+            path_ = name;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    bool valid() const { return !path_.empty(); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
 
 // The names in a folder, sorted: shows a temporary file left behind.
 inline std::vector<std::string> Entries(const std::string& folder) {

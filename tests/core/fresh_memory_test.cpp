@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -33,10 +34,23 @@ Pages PagesWithin(const std::string& bytes, std::size_t from, std::size_t to) {
     return pages;
 }
 
-// The whole pages before each mark go back to the system, in calls one after another; the string
-// keeps its size, its end and every byte from the mark on, and the pages after the mark's stay. A
+// Whether bytes [from, to) all equal b. With memcmp, a chunk at a time: a byte loop over 32 MiB took
+// seconds in the sanitizer build.
+bool AllAre(const std::string& bytes, std::size_t from, std::size_t to, char b) {
+    const std::string chunk(std::size_t{1} << 16, b);
+    for (std::size_t at = from; at < to; at += chunk.size()) {
+        const std::size_t n = std::min(chunk.size(), to - at);
+        if (std::memcmp(bytes.data() + at, chunk.data(), n) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Checked by what must hold after each call, whatever the alignment the buffer got: the pages given back
+// are whole units between the previous end and the mark, as many as fit, and read as zeros; every byte
+// from the returned end on is as it was and stays resident; the string keeps its size and its end. A
 // large buffer gives back whole huge pages only (2 MiB), so that none has to be split.
-TEST(GiveBackTest, pagesBeforeTheMarkGoAndTheRestStays) {
+TEST(GiveBackTest, onlyWholeUnitsBeforeTheMarkGoAndTheRestStays) {
     struct Case {
         const char* name;
         std::size_t size;
@@ -55,23 +69,32 @@ TEST(GiveBackTest, pagesBeforeTheMarkGoAndTheRestStays) {
     for (const Case& c : cases) {
         std::string bytes(c.size, 'x');
         const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
-        const std::size_t first = ((start + c.unit - 1) & ~(c.unit - 1)) - start; // the first unit's start
-        std::size_t from = 0;
+        std::size_t end = 0;
         for (const std::size_t mark : c.marks) {
+            SCOPED_TRACE(std::string(c.name) + " mark " + std::to_string(mark));
             const std::size_t upTo = std::min(mark, c.size);
-            const std::uintptr_t endAt = (start + upTo) & ~(c.unit - 1);
-            const std::size_t end = endAt > start ? endAt - start : 0; // where the whole units end
-            const std::size_t before = from;
-            from = fresh_memory::GiveBack(bytes, from, mark);
-            EXPECT_EQ(from, end > first ? end : before) << c.name << " mark " << mark;
-            if (end > first) {
-                EXPECT_EQ(PagesWithin(bytes, first, end).resident, 0u) << c.name << " mark " << mark;
+            const std::size_t before = end;
+            // The first byte at or after the previous end that starts a unit in memory.
+            const std::size_t unitStart = before + (c.unit - (start + before) % c.unit) % c.unit;
+            end = fresh_memory::GiveBack(bytes, before, mark);
+            ASSERT_GE(end, before);
+            ASSERT_LE(end, upTo); // never past the mark, nor the end of the text
+            if (end == before) {
+                EXPECT_GT(unitStart + c.unit, upTo) << "a whole unit before the mark was kept";
+            } else {
+                EXPECT_EQ((start + end) % c.unit, 0u) << "the end is not a unit's end";
+                EXPECT_GE(end, unitStart + c.unit);
+                EXPECT_LT(upTo - end, c.unit) << "a whole unit before the mark was kept";
+                const Pages gone = PagesWithin(bytes, unitStart, end);
+                EXPECT_GT(gone.whole, 0u);
+                EXPECT_EQ(gone.resident, 0u);
+                EXPECT_TRUE(AllAre(bytes, unitStart, end, '\0'));
             }
-            const Pages kept = PagesWithin(bytes, std::max(end, first), c.size);
-            EXPECT_EQ(kept.resident, kept.whole) << c.name << " mark " << mark;
-            EXPECT_TRUE(std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(upTo), bytes.end(), [](char b) {
-                return b == 'x';
-            })) << c.name;
+            // Part of a unit at the previous end is not given back, and nothing from the new end on.
+            EXPECT_TRUE(AllAre(bytes, before, std::min(unitStart, end), 'x'));
+            EXPECT_TRUE(AllAre(bytes, end, c.size, 'x'));
+            const Pages kept = PagesWithin(bytes, end, c.size);
+            EXPECT_EQ(kept.resident, kept.whole);
         }
         EXPECT_EQ(bytes.size(), c.size) << c.name;
         EXPECT_EQ(bytes.c_str()[c.size], '\0') << c.name;

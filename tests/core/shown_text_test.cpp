@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vector>
 
 using namespace std::string_literals;
+using namespace std::string_view_literals;
 using shown_text::LineBreak;
 using shown_text::View;
 
@@ -24,11 +26,20 @@ constexpr LineBreak Lf = LineBreak::Lf;
 constexpr LineBreak Cr = LineBreak::Cr;
 constexpr LineBreak Soft = LineBreak::Soft;
 
+// A short list in a table row: the rows stay literal data, which compiles far faster than rows of
+// vectors and strings built at start-up.
+template <typename T> struct Few {
+    constexpr Few(std::initializer_list<T> items) : size(items.size()) { std::ranges::copy(items, at); }
+    std::vector<T> All() const { return {at, at + size}; }
+    T at[6]{};
+    std::size_t size;
+};
+
 // ---- Which view the bytes get ----
 
 struct ViewCase {
     const char* name;
-    std::string bytes;
+    std::string_view bytes;
     View view;
 };
 
@@ -38,42 +49,52 @@ TEST_P(ChooseViewTest, followsTheBytes) {
     EXPECT_EQ(shown_text::ChooseView(GetParam().bytes), GetParam().view);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ChooseViewTest,
-    ::testing::Values(
-        ViewCase{"empty", "", View::Utf8}, ViewCase{"ascii", "um texto\r\ncomum\tfim", View::Utf8},
-        ViewCase{"utf8Portuguese", "a\xC3\xA7\xC3\xA3o, cora\xC3\xA7\xC3\xA3o, voc\xC3\xAA \xE2\x80\x9Cok\xE2\x80\x9D",
-                 View::Utf8},
-        ViewCase{"windows1252Portuguese", "a\xE7\xE3o, cora\xE7\xE3o, voc\xEA", View::Windows1252},
-        ViewCase{"cutAtTheEnd", "a\xC3\xA7\xC3", View::Windows1252},
-        ViewCase{"cutFourByteAtTheEnd", "ok \xF0\x9F\x98", View::Windows1252},
-        ViewCase{"overlongNul", "a\xC0\x80z", View::Windows1252},
-        ViewCase{"overlongThreeByte", "\xE0\x80\xAF", View::Windows1252},
-        ViewCase{"surrogate", "\xED\xA0\x80", View::Windows1252},
-        ViewCase{"lastBeforeSurrogates", "\xED\x9F\xBF", View::Utf8},
-        ViewCase{"aboveU10FFFF", "\xF4\x90\x80\x80", View::Windows1252},
-        ViewCase{"u10FFFF", "\xF4\x8F\xBF\xBF", View::Utf8}, ViewCase{"f5Lead", "\xF5\x80\x80\x80", View::Windows1252},
-        ViewCase{"loneContinuation", "abc\x80", View::Windows1252}, ViewCase{"bom", "\xEF\xBB\xBFtexto", View::Utf8},
-        ViewCase{"nul", "a\0b"s, View::Utf8}, ViewCase{"lineSeparator", "a\xE2\x80\xA8z", View::Utf8},
-        ViewCase{"nbsp", "a\xC2\xA0z", View::Utf8}, ViewCase{"emoji", "\xF0\x9F\x98\x80", View::Utf8},
-        ViewCase{"reservedBlockStart", "x\xF3\xB0\x80\x80", View::Windows1252},
-        ViewCase{"reservedBlockEnd", "x\xF3\xB0\x87\xBF", View::Windows1252},
-        ViewCase{"justPastReservedBlock", "x\xF3\xB0\x88\x80", View::Utf8},
-        // "ação" encoded with 100: the lead byte C5 is followed by a quote, not a continuation.
-        ViewCase{"encodedUtf8Text", "\xC5\x27\x0B\x27\x07\xD3", View::Windows1252},
-        // A long ASCII run before and after the fault, so the eight-byte steps pass over it.
-        ViewCase{"faultAfterLongAscii", std::string(37, 'a') + "\xC3" + std::string(20, 'b'), View::Windows1252},
-        ViewCase{"utf8AfterLongAscii", std::string(37, 'a') + "\xC3\xA7" + std::string(20, 'b'), View::Utf8}),
-    [](const auto& info) { return std::string(info.param.name); });
+const ViewCase kViewCases[] = {
+    {"empty", "", View::Utf8},
+    {"ascii", "um texto\r\ncomum\tfim", View::Utf8},
+    {"utf8Portuguese", "a\xC3\xA7\xC3\xA3o, cora\xC3\xA7\xC3\xA3o, voc\xC3\xAA \xE2\x80\x9Cok\xE2\x80\x9D", View::Utf8},
+    {"windows1252Portuguese", "a\xE7\xE3o, cora\xE7\xE3o, voc\xEA", View::Windows1252},
+    {"cutAtTheEnd", "a\xC3\xA7\xC3", View::Windows1252},
+    {"cutFourByteAtTheEnd", "ok \xF0\x9F\x98", View::Windows1252},
+    {"overlongNul", "a\xC0\x80z", View::Windows1252},
+    {"overlongThreeByte", "\xE0\x80\xAF", View::Windows1252},
+    {"surrogate", "\xED\xA0\x80", View::Windows1252},
+    {"lastBeforeSurrogates", "\xED\x9F\xBF", View::Utf8},
+    {"aboveU10FFFF", "\xF4\x90\x80\x80", View::Windows1252},
+    {"u10FFFF", "\xF4\x8F\xBF\xBF", View::Utf8},
+    {"f5Lead", "\xF5\x80\x80\x80", View::Windows1252},
+    {"loneContinuation", "abc\x80", View::Windows1252},
+    {"bom", "\xEF\xBB\xBFtexto", View::Utf8},
+    {"nul", "a\0b"sv, View::Utf8},
+    {"lineSeparator", "a\xE2\x80\xA8z", View::Utf8},
+    {"nbsp", "a\xC2\xA0z", View::Utf8},
+    {"emoji", "\xF0\x9F\x98\x80", View::Utf8},
+    {"reservedBlockStart", "x\xF3\xB0\x80\x80", View::Windows1252},
+    {"reservedBlockEnd", "x\xF3\xB0\x87\xBF", View::Windows1252},
+    {"justPastReservedBlock", "x\xF3\xB0\x88\x80", View::Utf8},
+    // "ação" encoded with 100: the lead byte C5 is followed by a quote, not a continuation.
+    {"encodedUtf8Text", "\xC5\x27\x0B\x27\x07\xD3", View::Windows1252},
+    // A long ASCII run before and after the fault, so the eight-byte steps pass over it.
+    {"faultAfterLongAscii",
+     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\xC3" // 37 a, 20 b
+     "bbbbbbbbbbbbbbbbbbbb",
+     View::Windows1252},
+    {"utf8AfterLongAscii",
+     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\xC3\xA7" // 37 a, 20 b
+     "bbbbbbbbbbbbbbbbbbbb",
+     View::Utf8}};
+
+INSTANTIATE_TEST_SUITE_P(Table, ChooseViewTest, ::testing::ValuesIn(kViewCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Bytes to what the editor shows, and back ----
 
 struct ShowCase {
     const char* name;
-    std::string bytes;
+    std::string_view bytes;
     View view;
-    std::u16string text;
-    std::vector<LineBreak> breaks;
+    std::u16string_view text;
+    Few<LineBreak> breaks;
 };
 
 class ShowTest : public ::testing::TestWithParam<ShowCase> {};
@@ -83,7 +104,7 @@ TEST_P(ShowTest, showsAndGivesBackEveryByte) {
     const shown_text::Shown s = shown_text::Show(c.bytes);
     EXPECT_EQ(s.view, c.view);
     EXPECT_EQ(s.text, c.text);
-    EXPECT_EQ(s.breaks, c.breaks);
+    EXPECT_EQ(s.breaks, c.breaks.All());
     EXPECT_EQ(shown_text::Bytes(s.view, s.text, s.breaks), c.bytes);
     // The editor hands back its paragraph separator in place of '\n'.
     std::u16string paragraphs = s.text;
@@ -91,45 +112,40 @@ TEST_P(ShowTest, showsAndGivesBackEveryByte) {
     EXPECT_EQ(shown_text::Bytes(s.view, paragraphs, s.breaks), c.bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ShowTest,
-    ::testing::Values(
-        ShowCase{"empty", "", View::Utf8, u"", {}},
-        ShowCase{"utf8Lines",
-                 "a\xC3\xA7\xC3\xA3o\r\nvoc\xC3\xAA\nfim\r",
-                 View::Utf8,
-                 u"a\u00E7\u00E3o\nvoc\u00EA\nfim\n",
-                 {CrLf, Lf, Cr}},
-        ShowCase{"windows1252Lines",
-                 "a\xE7\xE3o\r\nvoc\xEA\rx\x80",
-                 View::Windows1252,
-                 u"a\u00E7\u00E3o\nvoc\u00EA\nx\u20AC",
-                 {CrLf, Cr}},
-        ShowCase{"lfCrIsTwoBreaks", "a\n\rb", View::Utf8, u"a\n\nb", {Lf, Cr}},
-        ShowCase{"crCrLfIsTwoBreaks", "a\r\r\nb", View::Utf8, u"a\n\nb", {Cr, CrLf}},
-        ShowCase{"emojiIsASurrogatePair", "\xF0\x9F\x98\x80!", View::Utf8, u"\U0001F600!", {}},
-        ShowCase{"tabStaysATab", "a\tb", View::Utf8, u"a\tb", {}},
-        // Qt's special characters show as placeholders from the reserved block.
-        ShowCase{"nulAndControls", "\0\x01\x1F\x7F"s, View::Utf8, u"\U000F0000\U000F0001\U000F001F\U000F007F", {}},
-        ShowCase{"c1Controls", "\xC2\x80\xC2\x85\xC2\x9F", View::Utf8, u"\U000F0080\U000F0085\U000F009F", {}},
-        ShowCase{"separators",
-                 "a\xE2\x80\xA8"
-                 "b\xE2\x80\xA9"
-                 "c",
-                 View::Utf8,
-                 u"a\U000F0100b\U000F0101c",
-                 {}},
-        ShowCase{"frameAndObjectMarks",
-                 "\xEF\xB7\x90\xEF\xB7\x91\xEF\xBF\xBC",
-                 View::Utf8,
-                 u"\U000F0102\U000F0103\U000F0104",
-                 {}},
-        ShowCase{"bomAnywhere", "\xEF\xBB\xBFx\xEF\xBB\xBF", View::Utf8, u"\U000F0105x\U000F0105", {}},
-        ShowCase{"nbspStaysSoftHyphenHasAPlaceholder", "\xC2\xA0\xC2\xAD", View::Utf8, u"\u00A0\U000F0106", {}},
-        // In the Windows-1252 view every byte is its own character, as before.
-        ShowCase{
-            "windows1252KeepsControls", "\0\x01\x7F\x81\xA0\xFF"s, View::Windows1252, u"\0\x01\x7F\x81\xA0\xFF"s, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+const ShowCase kShowCases[] = {
+    {"empty", "", View::Utf8, u"", {}},
+    {"utf8Lines",
+     "a\xC3\xA7\xC3\xA3o\r\nvoc\xC3\xAA\nfim\r",
+     View::Utf8,
+     u"a\u00E7\u00E3o\nvoc\u00EA\nfim\n",
+     {CrLf, Lf, Cr}},
+    {"windows1252Lines",
+     "a\xE7\xE3o\r\nvoc\xEA\rx\x80",
+     View::Windows1252,
+     u"a\u00E7\u00E3o\nvoc\u00EA\nx\u20AC",
+     {CrLf, Cr}},
+    {"lfCrIsTwoBreaks", "a\n\rb", View::Utf8, u"a\n\nb", {Lf, Cr}},
+    {"crCrLfIsTwoBreaks", "a\r\r\nb", View::Utf8, u"a\n\nb", {Cr, CrLf}},
+    {"emojiIsASurrogatePair", "\xF0\x9F\x98\x80!", View::Utf8, u"\U0001F600!", {}},
+    {"tabStaysATab", "a\tb", View::Utf8, u"a\tb", {}},
+    // Qt's special characters show as placeholders from the reserved block.
+    {"nulAndControls", "\0\x01\x1F\x7F"sv, View::Utf8, u"\U000F0000\U000F0001\U000F001F\U000F007F", {}},
+    {"c1Controls", "\xC2\x80\xC2\x85\xC2\x9F", View::Utf8, u"\U000F0080\U000F0085\U000F009F", {}},
+    {"separators",
+     "a\xE2\x80\xA8"
+     "b\xE2\x80\xA9"
+     "c",
+     View::Utf8,
+     u"a\U000F0100b\U000F0101c",
+     {}},
+    {"frameAndObjectMarks", "\xEF\xB7\x90\xEF\xB7\x91\xEF\xBF\xBC", View::Utf8, u"\U000F0102\U000F0103\U000F0104", {}},
+    {"bomAnywhere", "\xEF\xBB\xBFx\xEF\xBB\xBF", View::Utf8, u"\U000F0105x\U000F0105", {}},
+    {"nbspStaysSoftHyphenHasAPlaceholder", "\xC2\xA0\xC2\xAD", View::Utf8, u"\u00A0\U000F0106", {}},
+    // In the Windows-1252 view every byte is its own character, as before.
+    {"windows1252KeepsControls", "\0\x01\x7F\x81\xA0\xFF"sv, View::Windows1252, u"\0\x01\x7F\x81\xA0\xFF"sv, {}}};
+
+INSTANTIATE_TEST_SUITE_P(Table, ShowTest, ::testing::ValuesIn(kShowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShowRoundTrip, everyByteComesBackInBothViews) {
     std::string all = core_test::AllBytes();
@@ -196,11 +212,11 @@ TEST(ShowRoundTrip, loneSurrogateInTheUtf8View_isWrittenAsReplacementCharacter) 
 struct TypedCase {
     const char* name;
     View view;
-    std::u16string typed;
+    std::u16string_view typed;
     bool keepBreaks;
-    std::u16string text;
-    std::vector<LineBreak> breaks;
-    std::string bytes;
+    std::u16string_view text;
+    Few<LineBreak> breaks;
+    std::string_view bytes;
 };
 
 class FromTypedTest : public ::testing::TestWithParam<TypedCase> {};
@@ -209,7 +225,7 @@ TEST_P(FromTypedTest, storesWhatTheViewHolds) {
     const TypedCase& c = GetParam();
     const shown_text::Typed t = shown_text::FromTyped(c.view, c.typed, c.keepBreaks);
     EXPECT_EQ(t.text, c.text);
-    EXPECT_EQ(t.breaks, c.breaks);
+    EXPECT_EQ(t.breaks, c.breaks.All());
     const std::string bytes = shown_text::Bytes(c.view, t.text, t.breaks);
     EXPECT_EQ(bytes, c.bytes);
     // At most three bytes a unit in UTF-8 (a lone surrogate's U+FFFD), two in Windows-1252 (CR LF).
@@ -222,57 +238,57 @@ TEST_P(FromTypedTest, storesWhatTheViewHolds) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FromTypedTest,
-    ::testing::Values(
-        TypedCase{"utf8Accents",
-                  View::Utf8,
-                  u"ação €“”",
-                  false,
-                  u"ação €“”",
-                  {},
-                  "a\xC3\xA7\xC3\xA3o \xE2\x82\xAC\xE2\x80\x9C\xE2\x80\x9D"},
-        TypedCase{"utf8Emoji", View::Utf8, u"\U0001F600", false, u"\U0001F600", {}, "\xF0\x9F\x98\x80"},
-        TypedCase{"utf8SpecialsGetPlaceholders",
-                  View::Utf8,
-                  u"\u2028\u2029\uFEFF\0"s,
-                  false,
-                  u"\U000F0100\U000F0101\U000F0105\U000F0000",
-                  {},
-                  "\xE2\x80\xA8\xE2\x80\xA9\xEF\xBB\xBF\0"s},
-        TypedCase{"utf8ReservedBecomesReplacement",
-                  View::Utf8,
-                  u"\U000F0041\U000F0100",
-                  false,
-                  u"\uFFFD\uFFFD",
-                  {},
-                  "\xEF\xBF\xBD\xEF\xBF\xBD"},
-        TypedCase{"utf8LoneSurrogate", View::Utf8, u"a\xD83Dz", false, u"a\uFFFDz", {}, "a\xEF\xBF\xBDz"},
-        TypedCase{"utf8TypedBreakCharacter",
-                  View::Utf8,
-                  u"a\rb\n",
-                  false,
-                  u"a\uFFFDb\uFFFD",
-                  {},
-                  "a\xEF\xBF\xBD"
-                  "b\xEF\xBF\xBD"},
-        TypedCase{"utf8PastedBreaks",
-                  View::Utf8,
-                  u"1\r\n2\n3\r4\n\r",
-                  true,
-                  u"1\n2\n3\n4\n\n",
-                  {CrLf, Lf, Cr, Lf, Cr},
-                  "1\r\n2\n3\r4\n\r"},
-        TypedCase{"windows1252Accents", View::Windows1252, u"ação €", false, u"ação €", {}, "a\xE7\xE3o \x80"},
-        TypedCase{"windows1252Foreign", View::Windows1252, u"\u0142\U0001F600\u2028", false, u"???", {}, "???"},
-        TypedCase{"windows1252PastedBreaks", View::Windows1252, u"x\ry\r\n", true, u"x\ny\n", {Cr, CrLf}, "x\ry\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+const TypedCase kTypedCases[] = {
+    {"utf8Accents",
+     View::Utf8,
+     u"ação €“”",
+     false,
+     u"ação €“”",
+     {},
+     "a\xC3\xA7\xC3\xA3o \xE2\x82\xAC\xE2\x80\x9C\xE2\x80\x9D"},
+    {"utf8Emoji", View::Utf8, u"\U0001F600", false, u"\U0001F600", {}, "\xF0\x9F\x98\x80"},
+    {"utf8SpecialsGetPlaceholders",
+     View::Utf8,
+     u"\u2028\u2029\uFEFF\0"sv,
+     false,
+     u"\U000F0100\U000F0101\U000F0105\U000F0000",
+     {},
+     "\xE2\x80\xA8\xE2\x80\xA9\xEF\xBB\xBF\0"sv},
+    {"utf8ReservedBecomesReplacement",
+     View::Utf8,
+     u"\U000F0041\U000F0100",
+     false,
+     u"\uFFFD\uFFFD",
+     {},
+     "\xEF\xBF\xBD\xEF\xBF\xBD"},
+    {"utf8LoneSurrogate", View::Utf8, u"a\xD83Dz", false, u"a\uFFFDz", {}, "a\xEF\xBF\xBDz"},
+    {"utf8TypedBreakCharacter",
+     View::Utf8,
+     u"a\rb\n",
+     false,
+     u"a\uFFFDb\uFFFD",
+     {},
+     "a\xEF\xBF\xBD"
+     "b\xEF\xBF\xBD"},
+    {"utf8PastedBreaks",
+     View::Utf8,
+     u"1\r\n2\n3\r4\n\r",
+     true,
+     u"1\n2\n3\n4\n\n",
+     {CrLf, Lf, Cr, Lf, Cr},
+     "1\r\n2\n3\r4\n\r"},
+    {"windows1252Accents", View::Windows1252, u"ação €", false, u"ação €", {}, "a\xE7\xE3o \x80"},
+    {"windows1252Foreign", View::Windows1252, u"\u0142\U0001F600\u2028", false, u"???", {}, "???"},
+    {"windows1252PastedBreaks", View::Windows1252, u"x\ry\r\n", true, u"x\ny\n", {Cr, CrLf}, "x\ry\r\n"}};
+
+INSTANTIATE_TEST_SUITE_P(Table, FromTypedTest, ::testing::ValuesIn(kTypedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // What the editor refuses to store: the first character the view cannot hold, as its code point.
 struct RefusedCase {
     const char* name;
     View view;
-    std::u16string typed;
+    std::u16string_view typed;
     bool keepBreaks;
     std::optional<char32_t> refused;
 };
@@ -284,25 +300,25 @@ TEST_P(FirstRefusedTest, namesTheFirstCharacterTheViewCannotHold) {
     EXPECT_EQ(shown_text::FirstRefused(c.view, c.typed, c.keepBreaks), c.refused);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FirstRefusedTest,
-    ::testing::Values(
-        RefusedCase{"utf8EverythingElse", View::Utf8, u"ação €\U0001F600\u2028\uFEFF\0\t"s, false, std::nullopt},
-        RefusedCase{"utf8ReservedFirst", View::Utf8, u"ok\U000F0000", false, U'\U000F0000'},
-        RefusedCase{"utf8ReservedLast", View::Utf8, u"\U000F01FF", false, U'\U000F01FF'},
-        RefusedCase{"utf8JustPastTheReserved", View::Utf8, u"\U000F0200\U000EFFFF", false, std::nullopt},
-        RefusedCase{"utf8LoneHighSurrogate", View::Utf8, u"a\xD83Dz", false, char32_t{0xD83D}},
-        RefusedCase{"utf8LoneLowSurrogate", View::Utf8, u"\xDE00", false, char32_t{0xDE00}},
-        RefusedCase{"utf8TypedBreak", View::Utf8, u"a\r", false, U'\r'},
-        RefusedCase{"utf8PastedBreaks", View::Utf8, u"a\r\nb\nc\r", true, std::nullopt},
-        RefusedCase{"windows1252Held", View::Windows1252, u"ação €“”\u0081\u008D\u00FF", false, std::nullopt},
-        RefusedCase{"windows1252LWithStroke", View::Windows1252, u"ab\u0142", false, U'\u0142'},
-        RefusedCase{"windows1252EmojiIsOneCharacter", View::Windows1252, u"\U0001F600", false, U'\U0001F600'},
-        RefusedCase{"windows1252FirstOfMany", View::Windows1252, u"\u4E2D\u0142", false, U'\u4E2D'},
-        RefusedCase{"windows1252LineSeparator", View::Windows1252, u"\u2028", false, U'\u2028'},
-        RefusedCase{"windows1252C1WithoutAByte", View::Windows1252, u"\u0085", false, U'\u0085'},
-        RefusedCase{"windows1252PastedBreaks", View::Windows1252, u"x\ry\r\n", true, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+const RefusedCase kRefusedCases[] = {
+    {"utf8EverythingElse", View::Utf8, u"ação €\U0001F600\u2028\uFEFF\0\t"sv, false, std::nullopt},
+    {"utf8ReservedFirst", View::Utf8, u"ok\U000F0000", false, U'\U000F0000'},
+    {"utf8ReservedLast", View::Utf8, u"\U000F01FF", false, U'\U000F01FF'},
+    {"utf8JustPastTheReserved", View::Utf8, u"\U000F0200\U000EFFFF", false, std::nullopt},
+    {"utf8LoneHighSurrogate", View::Utf8, u"a\xD83Dz", false, char32_t{0xD83D}},
+    {"utf8LoneLowSurrogate", View::Utf8, u"\xDE00", false, char32_t{0xDE00}},
+    {"utf8TypedBreak", View::Utf8, u"a\r", false, U'\r'},
+    {"utf8PastedBreaks", View::Utf8, u"a\r\nb\nc\r", true, std::nullopt},
+    {"windows1252Held", View::Windows1252, u"ação €“”\u0081\u008D\u00FF", false, std::nullopt},
+    {"windows1252LWithStroke", View::Windows1252, u"ab\u0142", false, U'\u0142'},
+    {"windows1252EmojiIsOneCharacter", View::Windows1252, u"\U0001F600", false, U'\U0001F600'},
+    {"windows1252FirstOfMany", View::Windows1252, u"\u4E2D\u0142", false, U'\u4E2D'},
+    {"windows1252LineSeparator", View::Windows1252, u"\u2028", false, U'\u2028'},
+    {"windows1252C1WithoutAByte", View::Windows1252, u"\u0085", false, U'\u0085'},
+    {"windows1252PastedBreaks", View::Windows1252, u"x\ry\r\n", true, std::nullopt}};
+
+INSTANTIATE_TEST_SUITE_P(Table, FirstRefusedTest, ::testing::ValuesIn(kRefusedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Line-break rules ----
 
@@ -364,12 +380,12 @@ enum class Op { Type, Paste, Erase, Enter };
 
 struct EditCase {
     const char* name;
-    std::string before;
+    std::string_view before;
     Op op;
     std::size_t from, to;
-    std::u16string typed;
-    std::string after;
-    std::vector<std::u16string> lines; // what the editor shows after the edit
+    std::u16string_view typed;
+    std::string_view after;
+    Few<std::u16string_view> lines; // what the editor shows after the edit
 };
 
 class DocumentEditTest : public ::testing::TestWithParam<EditCase> {};
@@ -405,7 +421,8 @@ TEST_P(DocumentEditTest, bytesAreWhatReopeningShows) {
         break;
     }
     EXPECT_EQ(doc.Read(), c.after);
-    EXPECT_EQ(Lines(doc.Shown().text), c.lines);
+    const std::vector<std::u16string_view> lines = c.lines.All();
+    EXPECT_EQ(Lines(doc.Shown().text), std::vector<std::u16string>(lines.begin(), lines.end()));
     // Opening the saved bytes shows exactly what the editor showed.
     const shown_text::Shown reopened = shown_text::Show(doc.View(), doc.Read());
     EXPECT_EQ(reopened.text, doc.Shown().text);
@@ -415,27 +432,26 @@ TEST_P(DocumentEditTest, bytesAreWhatReopeningShows) {
     EXPECT_FALSE(doc == before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DocumentEditTest,
-    ::testing::Values(
-        // Deleting X between a lone CR and a lone LF leaves CR LF: one break, no empty line.
-        EditCase{"deleteBetweenCrAndLf", "a\rX\nb", Op::Erase, 2, 3, u"", "a\r\nb", {u"a", u"b"}},
-        EditCase{"deleteAcrossToCrAndLf", "a\rX\r\nY\nb", Op::Erase, 2, 5, u"", "a\r\nb", {u"a", u"b"}},
-        EditCase{"deleteBetweenLfAndCrKeepsBoth", "a\nX\rb", Op::Erase, 2, 3, u"", "a\n\rb", {u"a", u"", u"b"}},
-        // Enter at the start of a line after a lone CR writes its LF as CR LF.
-        EditCase{"enterAfterLoneCr", "a\rb\nc", Op::Enter, 2, 2, u"", "a\r\r\nb\nc", {u"a", u"", u"b", u"c"}},
-        EditCase{"enterInLfLine", "ab\ncd", Op::Enter, 1, 1, u"", "a\nb\ncd", {u"a", u"b", u"cd"}},
-        EditCase{"enterOnLastLine", "ab\rcd", Op::Enter, 4, 4, u"", "ab\rc\rd", {u"ab", u"c", u"d"}},
-        EditCase{"enterOverSelection", "abc\ndef\rghi", Op::Enter, 1, 6, u"", "a\rf\rghi", {u"a", u"f", u"ghi"}},
-        EditCase{"pasteLfAfterLoneCr", "a\rb", Op::Paste, 2, 2, u"\nx", "a\r\r\nxb", {u"a", u"", u"xb"}},
-        EditCase{"pasteCrBeforeLoneLf", "a\nb", Op::Paste, 1, 1, u"x\r", "ax\r\n\nb", {u"ax", u"", u"b"}},
-        EditCase{"pasteLoneBreakBetweenCrAndLf", "a\r\nb", Op::Paste, 1, 1, u"\r", "a\r\r\nb", {u"a", u"", u"b"}},
-        EditCase{
-            "pasteReplacingTheLineBetween", "a\rX\nb", Op::Paste, 2, 3, u"\n", "a\r\r\n\nb", {u"a", u"", u"", u"b"}},
-        EditCase{"typeIntoTheLineBetween", "a\rX\nb", Op::Type, 2, 3, u"Y", "a\rY\nb", {u"a", u"Y", u"b"}},
-        EditCase{"typeUtf8", "a\r\nb", Op::Type, 3, 3, u"ção", "a\r\nb\xC3\xA7\xC3\xA3o", {u"a", u"bção"}},
-        EditCase{"typeWindows1252", "caf\xE9", Op::Type, 4, 4, u"ç", "caf\xE9\xE7", {u"café\u00E7"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+const EditCase kEditCases[] = {
+    // Deleting X between a lone CR and a lone LF leaves CR LF: one break, no empty line.
+    {"deleteBetweenCrAndLf", "a\rX\nb", Op::Erase, 2, 3, u"", "a\r\nb", {u"a", u"b"}},
+    {"deleteAcrossToCrAndLf", "a\rX\r\nY\nb", Op::Erase, 2, 5, u"", "a\r\nb", {u"a", u"b"}},
+    {"deleteBetweenLfAndCrKeepsBoth", "a\nX\rb", Op::Erase, 2, 3, u"", "a\n\rb", {u"a", u"", u"b"}},
+    // Enter at the start of a line after a lone CR writes its LF as CR LF.
+    {"enterAfterLoneCr", "a\rb\nc", Op::Enter, 2, 2, u"", "a\r\r\nb\nc", {u"a", u"", u"b", u"c"}},
+    {"enterInLfLine", "ab\ncd", Op::Enter, 1, 1, u"", "a\nb\ncd", {u"a", u"b", u"cd"}},
+    {"enterOnLastLine", "ab\rcd", Op::Enter, 4, 4, u"", "ab\rc\rd", {u"ab", u"c", u"d"}},
+    {"enterOverSelection", "abc\ndef\rghi", Op::Enter, 1, 6, u"", "a\rf\rghi", {u"a", u"f", u"ghi"}},
+    {"pasteLfAfterLoneCr", "a\rb", Op::Paste, 2, 2, u"\nx", "a\r\r\nxb", {u"a", u"", u"xb"}},
+    {"pasteCrBeforeLoneLf", "a\nb", Op::Paste, 1, 1, u"x\r", "ax\r\n\nb", {u"ax", u"", u"b"}},
+    {"pasteLoneBreakBetweenCrAndLf", "a\r\nb", Op::Paste, 1, 1, u"\r", "a\r\r\nb", {u"a", u"", u"b"}},
+    {"pasteReplacingTheLineBetween", "a\rX\nb", Op::Paste, 2, 3, u"\n", "a\r\r\n\nb", {u"a", u"", u"", u"b"}},
+    {"typeIntoTheLineBetween", "a\rX\nb", Op::Type, 2, 3, u"Y", "a\rY\nb", {u"a", u"Y", u"b"}},
+    {"typeUtf8", "a\r\nb", Op::Type, 3, 3, u"ção", "a\r\nb\xC3\xA7\xC3\xA3o", {u"a", u"bção"}},
+    {"typeWindows1252", "caf\xE9", Op::Type, 4, 4, u"ç", "caf\xE9\xE7", {u"café\u00E7"}}};
+
+INSTANTIATE_TEST_SUITE_P(Table, DocumentEditTest, ::testing::ValuesIn(kEditCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DocumentTest, typingKeepsTheView) {
     document_model::Document doc;
@@ -490,15 +506,14 @@ void CheckPieces(const shown_text::Shown& s, std::string_view bytes, std::size_t
 
 struct SplitCase {
     const char* name;
-    std::string bytes;
+    std::string_view bytes;
     std::size_t bound;
-    std::u16string pieces; // soft breaks as '|'
+    std::u16string_view pieces; // soft breaks as '|'
 };
 
 class SplitTest : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(SplitTest, longLinesShowInPieces) {
-    const SplitCase& c = GetParam();
+void CheckSplit(const SplitCase& c) {
     const shown_text::Shown s = shown_text::Show(c.bytes, c.bound);
     EXPECT_EQ(Pieces(s), c.pieces);
     CheckPieces(s, c.bytes, std::max<std::size_t>(2, c.bound));
@@ -514,45 +529,55 @@ TEST_P(SplitTest, longLinesShowInPieces) {
     EXPECT_EQ(breaks, s.breaks);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SplitTest,
-    ::testing::Values(
-        SplitCase{"atTheBoundStaysWhole", "abcdefgh", 8, u"abcdefgh"}, SplitCase{"emptyText", "", 4, u""},
-        SplitCase{"boundOfOneActsAsTwo", "abcde", 1, u"ab|cd|e"}, SplitCase{"boundOfZeroActsAsTwo", "abc", 0, u"ab|c"},
-        SplitCase{"runSplitAtTheBound", "abcdefghij", 4, u"abcd|efgh|ij"},
-        SplitCase{"oneOverTheBound", "abcde", 4, u"abcd|e"},
-        // Bound 16 looks back 4 units for a space or tab and splits after it.
-        SplitCase{"afterSpaceNearTheBound", "aaaaaaaaaaaa bbbbbbbbb", 16, u"aaaaaaaaaaaa |bbbbbbbbb"},
-        SplitCase{"afterTheLastSpaceNearTheBound", "aaaaaaaaaaa b ccccccccc", 16, u"aaaaaaaaaaa b |ccccccccc"},
-        SplitCase{"afterTabNearTheBound", "aaaaaaaaaaaaaa\tbbbb", 16, u"aaaaaaaaaaaaaa\t|bbbb"},
-        SplitCase{"spaceRightBeforeTheBound", "aaaaaaaaaaaaaaa bbbb", 16, u"aaaaaaaaaaaaaaa |bbbb"},
-        SplitCase{"spaceTooFarBackIsIgnored", "aaaa bbbbbbbbbbbbbbbbbbbb", 16, u"aaaa bbbbbbbbbbb|bbbbbbbbb"},
-        SplitCase{"spaceJustPastTheBoundIsIgnored", "aaaaaaaaaaaaaaaa bbbb", 16, u"aaaaaaaaaaaaaaaa| bbbb"},
-        SplitCase{"wordsAtRealBound", std::string(shown_text::kPieceBound - 100, 'a') + " " + std::string(200, 'b'),
-                  shown_text::kPieceBound,
-                  std::u16string(shown_text::kPieceBound - 100, u'a') + u" |" + std::u16string(200, u'b')},
-        // A surrogate pair (here an emoji, then a placeholder for a control) is never parted.
-        SplitCase{"pairAcrossTheBound",
-                  "abc\xF0\x9F\x98\x80"
-                  "d",
-                  4, u"abc|\U0001F600d"},
-        SplitCase{"placeholderAcrossTheBound",
-                  "abc\x01"
-                  "d",
-                  4, u"abc|\U000F0001d"},
-        SplitCase{"pairEndingAtTheBound",
-                  "ab\xF0\x9F\x98\x80"
-                  "cd",
-                  4, u"ab\U0001F600|cd"},
-        // A break is never inside a piece, CR LF included, and short lines stay as they are.
-        SplitCase{"crLfAtTheBound", "abcd\r\nefgh", 4, u"abcd\nefgh"},
-        SplitCase{"crLfInWindows1252",
-                  "ab\xE9"
-                  "d\r\nefghi",
-                  4, u"ab\u00E9d\nefgh|i"},
-        SplitCase{"eachLineOnItsOwn", "aaaaaaaaaa\nbb\rcccccc", 4, u"aaaa|aaaa|aa\nbb\ncccc|cc"},
-        SplitCase{"emptyLinesStay", "\r\n\r\nabcdef\r\n", 4, u"\n\nabcd|ef\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+TEST_P(SplitTest, longLinesShowInPieces) {
+    CheckSplit(GetParam());
+}
+
+TEST(SplitRoundTrip, wordsAtTheRealBound) {
+    const std::string bytes = std::string(shown_text::kPieceBound - 100, 'a') + " " + std::string(200, 'b');
+    const std::u16string pieces =
+        std::u16string(shown_text::kPieceBound - 100, u'a') + u" |" + std::u16string(200, u'b');
+    CheckSplit({"wordsAtRealBound", bytes, shown_text::kPieceBound, pieces});
+}
+
+const SplitCase kSplitCases[] = {
+    {"atTheBoundStaysWhole", "abcdefgh", 8, u"abcdefgh"},
+    {"emptyText", "", 4, u""},
+    {"boundOfOneActsAsTwo", "abcde", 1, u"ab|cd|e"},
+    {"boundOfZeroActsAsTwo", "abc", 0, u"ab|c"},
+    {"runSplitAtTheBound", "abcdefghij", 4, u"abcd|efgh|ij"},
+    {"oneOverTheBound", "abcde", 4, u"abcd|e"},
+    // Bound 16 looks back 4 units for a space or tab and splits after it.
+    {"afterSpaceNearTheBound", "aaaaaaaaaaaa bbbbbbbbb", 16, u"aaaaaaaaaaaa |bbbbbbbbb"},
+    {"afterTheLastSpaceNearTheBound", "aaaaaaaaaaa b ccccccccc", 16, u"aaaaaaaaaaa b |ccccccccc"},
+    {"afterTabNearTheBound", "aaaaaaaaaaaaaa\tbbbb", 16, u"aaaaaaaaaaaaaa\t|bbbb"},
+    {"spaceRightBeforeTheBound", "aaaaaaaaaaaaaaa bbbb", 16, u"aaaaaaaaaaaaaaa |bbbb"},
+    {"spaceTooFarBackIsIgnored", "aaaa bbbbbbbbbbbbbbbbbbbb", 16, u"aaaa bbbbbbbbbbb|bbbbbbbbb"},
+    {"spaceJustPastTheBoundIsIgnored", "aaaaaaaaaaaaaaaa bbbb", 16, u"aaaaaaaaaaaaaaaa| bbbb"},
+    // A surrogate pair (here an emoji, then a placeholder for a control) is never parted.
+    {"pairAcrossTheBound",
+     "abc\xF0\x9F\x98\x80"
+     "d",
+     4, u"abc|\U0001F600d"},
+    {"placeholderAcrossTheBound",
+     "abc\x01"
+     "d",
+     4, u"abc|\U000F0001d"},
+    {"pairEndingAtTheBound",
+     "ab\xF0\x9F\x98\x80"
+     "cd",
+     4, u"ab\U0001F600|cd"},
+    // A break is never inside a piece, CR LF included, and short lines stay as they are.
+    {"crLfAtTheBound", "abcd\r\nefgh", 4, u"abcd\nefgh"},
+    {"crLfInWindows1252",
+     "ab\xE9"
+     "d\r\nefghi",
+     4, u"ab\u00E9d\nefgh|i"},
+    {"eachLineOnItsOwn", "aaaaaaaaaa\nbb\rcccccc", 4, u"aaaa|aaaa|aa\nbb\ncccc|cc"},
+    {"emptyLinesStay", "\r\n\r\nabcdef\r\n", 4, u"\n\nabcd|ef\n"}};
+
+INSTANTIATE_TEST_SUITE_P(Table, SplitTest, ::testing::ValuesIn(kSplitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SplitRoundTrip, openThenSaveKeepsEveryByte) {
     // Long texts at the real bound: an encoded text has no breaks left and any byte at all.
@@ -589,12 +614,12 @@ TEST(SplitRoundTrip, openThenSaveKeepsEveryByte) {
 // bytes, and where the cursor ends.
 struct PieceEditCase {
     const char* name;
-    std::string before;
+    std::string_view before;
     Op op;
     std::size_t from, to;
-    std::u16string typed;
-    std::u16string pieces;
-    std::string after;
+    std::u16string_view typed;
+    std::u16string_view pieces;
+    std::string_view after;
     std::size_t cursor;
 };
 
@@ -626,38 +651,34 @@ TEST_P(DocumentPieceTest, editsAcrossPiecesKeepTheBytesAndNoEmptyPiece) {
     CheckPieces(doc.Shown(), c.after, 2 * 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DocumentPieceTest,
-    ::testing::Values(
-        PieceEditCase{"erasingTheLastPiece", "abcdefgh", Op::Erase, 5, 9, u"", u"abcd", "abcd", 4},
-        PieceEditCase{"erasingTheFirstPiece", "abcdefgh", Op::Erase, 0, 4, u"", u"efgh", "efgh", 0},
-        PieceEditCase{"erasingAMiddlePiece", "abcdefghijkl", Op::Erase, 5, 9, u"", u"abcd|ijkl", "abcdijkl", 5},
-        PieceEditCase{"erasingAPieceBeforeABreak", "abcdef\r\nxy", Op::Erase, 5, 7, u"", u"abcd\nxy", "abcd\r\nxy", 4},
-        PieceEditCase{"erasingAcrossASoftBreak", "abcdefgh", Op::Erase, 3, 6, u"", u"abcfgh", "abcfgh", 3},
-        PieceEditCase{"enterAtAPieceStart", "abcdefgh\nxy", Op::Enter, 5, 5, u"", u"abcd\nefgh\nxy", "abcd\nefgh\nxy",
-                      5},
-        PieceEditCase{"enterAtAPieceEnd", "abcdefgh\nxy", Op::Enter, 4, 4, u"", u"abcd\nefgh\nxy", "abcd\nefgh\nxy", 5},
-        // Enter takes the first real break after it, past the soft ones, and on the last line
-        // the first real one above it.
-        PieceEditCase{"enterTakesTheBreakPastThePieces", "abcdefghij\r", Op::Enter, 1, 1, u"", u"a\nbcd|efgh|ij\n",
-                      "a\rbcdefghij\r", 2},
-        PieceEditCase{"enterOnTheLastLineTakesTheBreakAbove", "x\nabcdefghij", Op::Enter, 13, 13, u"",
-                      u"x\nabcd|efgh|i\nj", "x\nabcdefghi\nj", 14},
-        PieceEditCase{"enterAtTheStartOfTheLastPiece", "x\nabcdefghij", Op::Enter, 12, 12, u"", u"x\nabcd|efgh\nij",
-                      "x\nabcdefgh\nij", 12},
-        PieceEditCase{"enterInTextOfOneLine", "abcdefgh", Op::Enter, 2, 2, u"", u"ab\ncd|efgh", "ab\r\ncdefgh", 3},
-        // A piece grown past twice the bound is split again from its start; the cursor moves
-        // past each split before it.
-        PieceEditCase{"typingPastTwiceTheBound", "abcdefg", Op::Type, 2, 2, u"12345", u"ab12|345c|d|efg",
-                      "ab12345cdefg", 8},
-        PieceEditCase{"typingUpToTwiceTheBound", "abcdefg", Op::Type, 0, 0, u"1234", u"1234abcd|efg", "1234abcdefg", 4},
-        PieceEditCase{"pastingALongLine", "ab", Op::Paste, 2, 2, u"cdefghijk", u"abcd|efgh|ijk", "abcdefghijk", 13},
-        PieceEditCase{"pastingLinesSplitsOnlyTheLongOnes", "ab", Op::Paste, 1, 1, u"123456789\nx\r0123456789",
-                      u"a123|4567|89\nx\n0123|4567|89b", "a123456789\nx\r0123456789b", 27},
-        // Replacing a piece with a break: the empty pieces either side go with their soft breaks.
-        PieceEditCase{"pastingABreakOverAMiddlePiece", "abcdefghijkl", Op::Paste, 5, 9, u"\n", u"abcd\nijkl",
-                      "abcd\nijkl", 5}),
-    [](const auto& info) { return std::string(info.param.name); });
+const PieceEditCase kPieceEditCases[] = {
+    {"erasingTheLastPiece", "abcdefgh", Op::Erase, 5, 9, u"", u"abcd", "abcd", 4},
+    {"erasingTheFirstPiece", "abcdefgh", Op::Erase, 0, 4, u"", u"efgh", "efgh", 0},
+    {"erasingAMiddlePiece", "abcdefghijkl", Op::Erase, 5, 9, u"", u"abcd|ijkl", "abcdijkl", 5},
+    {"erasingAPieceBeforeABreak", "abcdef\r\nxy", Op::Erase, 5, 7, u"", u"abcd\nxy", "abcd\r\nxy", 4},
+    {"erasingAcrossASoftBreak", "abcdefgh", Op::Erase, 3, 6, u"", u"abcfgh", "abcfgh", 3},
+    {"enterAtAPieceStart", "abcdefgh\nxy", Op::Enter, 5, 5, u"", u"abcd\nefgh\nxy", "abcd\nefgh\nxy", 5},
+    {"enterAtAPieceEnd", "abcdefgh\nxy", Op::Enter, 4, 4, u"", u"abcd\nefgh\nxy", "abcd\nefgh\nxy", 5},
+    // Enter takes the first real break after it, past the soft ones, and on the last line
+    // the first real one above it.
+    {"enterTakesTheBreakPastThePieces", "abcdefghij\r", Op::Enter, 1, 1, u"", u"a\nbcd|efgh|ij\n", "a\rbcdefghij\r", 2},
+    {"enterOnTheLastLineTakesTheBreakAbove", "x\nabcdefghij", Op::Enter, 13, 13, u"", u"x\nabcd|efgh|i\nj",
+     "x\nabcdefghi\nj", 14},
+    {"enterAtTheStartOfTheLastPiece", "x\nabcdefghij", Op::Enter, 12, 12, u"", u"x\nabcd|efgh\nij", "x\nabcdefgh\nij",
+     12},
+    {"enterInTextOfOneLine", "abcdefgh", Op::Enter, 2, 2, u"", u"ab\ncd|efgh", "ab\r\ncdefgh", 3},
+    // A piece grown past twice the bound is split again from its start; the cursor moves
+    // past each split before it.
+    {"typingPastTwiceTheBound", "abcdefg", Op::Type, 2, 2, u"12345", u"ab12|345c|d|efg", "ab12345cdefg", 8},
+    {"typingUpToTwiceTheBound", "abcdefg", Op::Type, 0, 0, u"1234", u"1234abcd|efg", "1234abcdefg", 4},
+    {"pastingALongLine", "ab", Op::Paste, 2, 2, u"cdefghijk", u"abcd|efgh|ijk", "abcdefghijk", 13},
+    {"pastingLinesSplitsOnlyTheLongOnes", "ab", Op::Paste, 1, 1, u"123456789\nx\r0123456789",
+     u"a123|4567|89\nx\n0123|4567|89b", "a123456789\nx\r0123456789b", 27},
+    // Replacing a piece with a break: the empty pieces either side go with their soft breaks.
+    {"pastingABreakOverAMiddlePiece", "abcdefghijkl", Op::Paste, 5, 9, u"\n", u"abcd\nijkl", "abcd\nijkl", 5}};
+
+INSTANTIATE_TEST_SUITE_P(Table, DocumentPieceTest, ::testing::ValuesIn(kPieceEditCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A large text a part at a time ----
 
@@ -679,39 +700,41 @@ std::vector<std::u16string> Parts(shown_text::View view, std::string_view bytes,
 
 struct PartsCase {
     const char* name;
-    std::string bytes;
+    std::string_view bytes;
     std::size_t bound;
     std::size_t size;
-    std::vector<std::u16string> parts;
+    Few<std::u16string_view> parts;
 };
 
 class ShownPartsTest : public ::testing::TestWithParam<PartsCase> {};
 
 TEST_P(ShownPartsTest, partsEndOnABreak) {
     const PartsCase& c = GetParam();
-    EXPECT_EQ(Parts(shown_text::ChooseView(c.bytes), c.bytes, c.bound, c.size), c.parts);
+    const std::vector<std::u16string_view> expected = c.parts.All();
+    EXPECT_EQ(Parts(shown_text::ChooseView(c.bytes), c.bytes, c.bound, c.size),
+              std::vector<std::u16string>(expected.begin(), expected.end()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ShownPartsTest,
-    ::testing::Values(
-        PartsCase{"emptyTextHasNoPart", "", 4, 8, {}},
-        PartsCase{"backToTheLastBreak", "ab\ncd\nef", 100, 5, {u"ab\n[l]", u"cd\nef[l]"}},
-        // A CR at the part's end takes its LF along.
-        PartsCase{"crLfStaysWhole", "abc\r\ndef", 100, 4, {u"abc\n[c]", u"def[]"}},
-        PartsCase{"loneCrAtThePartsEnd", "abc\rdef", 100, 4, {u"abc\n[r]", u"def[]"}},
-        // A line that runs on ends its part at the last piece that is sure; the rest waits.
-        PartsCase{"longLineEndsOnASoftBreak", "abcdefghij", 4, 6, {u"abcd\n[s]", u"efgh\nij[s]"}},
-        PartsCase{"partShorterThanAPieceHoldsNoText", "abcdefghij", 4, 3, {u"[]", u"abcd\n[s]", u"efgh\n[s]", u"ij[]"}},
-        // Never half a character, whatever the size asked: a pair stays whole in its piece too.
-        PartsCase{"characterIsNeverParted",
-                  "a\xC3\xA9"
-                  "b\xF0\x9F\x98\x80",
-                  2,
-                  2,
-                  {u"[]", u"[]", u"a\u00E9\n[s]", u"b\n\U0001F600[s]"}},
-        PartsCase{"windows1252TakesAnyByte", "\xE9\xFF\xE9", 2, 2, {u"[]", u"\u00E9\u00FF\n\u00E9[s]"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+const PartsCase kPartsCases[] = {
+    {"emptyTextHasNoPart", "", 4, 8, {}},
+    {"backToTheLastBreak", "ab\ncd\nef", 100, 5, {u"ab\n[l]", u"cd\nef[l]"}},
+    // A CR at the part's end takes its LF along.
+    {"crLfStaysWhole", "abc\r\ndef", 100, 4, {u"abc\n[c]", u"def[]"}},
+    {"loneCrAtThePartsEnd", "abc\rdef", 100, 4, {u"abc\n[r]", u"def[]"}},
+    // A line that runs on ends its part at the last piece that is sure; the rest waits.
+    {"longLineEndsOnASoftBreak", "abcdefghij", 4, 6, {u"abcd\n[s]", u"efgh\nij[s]"}},
+    {"partShorterThanAPieceHoldsNoText", "abcdefghij", 4, 3, {u"[]", u"abcd\n[s]", u"efgh\n[s]", u"ij[]"}},
+    // Never half a character, whatever the size asked: a pair stays whole in its piece too.
+    {"characterIsNeverParted",
+     "a\xC3\xA9"
+     "b\xF0\x9F\x98\x80",
+     2,
+     2,
+     {u"[]", u"[]", u"a\u00E9\n[s]", u"b\n\U0001F600[s]"}},
+    {"windows1252TakesAnyByte", "\xE9\xFF\xE9", 2, 2, {u"[]", u"\u00E9\u00FF\n\u00E9[s]"}}};
+
+INSTANTIATE_TEST_SUITE_P(Table, ShownPartsTest, ::testing::ValuesIn(kPartsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Random texts from the pieces that matter at a part's end: every break, characters of each length,
 // controls and characters that show as placeholders, spaces where pieces end, and for the other
@@ -762,6 +785,7 @@ TEST(ShownPartsRoundTrip, partsTogetherAreTheWholeText) {
                     std::vector<LineBreak> partBreaks;
                     while (!parts.Done()) {
                         const std::size_t before = parts.Shown();
+                        const std::size_t givenBefore = parts.Given();
                         parts.Next(size, part, partBreaks);
                         ASSERT_GT(parts.Shown(), before);
                         // Every part but the last ends with its last break.
@@ -770,13 +794,15 @@ TEST(ShownPartsRoundTrip, partsTogetherAreTheWholeText) {
                                       static_cast<std::ptrdiff_t>(partBreaks.size()));
                             ASSERT_TRUE(part.empty() || part.back() == u'\n');
                         }
+                        // Each part is the shown text of exactly the bytes it gives out, those after the
+                        // previous part's: only a piece held back is shown and not given.
+                        ASSERT_LE(parts.Given(), parts.Shown());
+                        ASSERT_GE(parts.Given(), givenBefore);
+                        ASSERT_EQ(shown_text::Bytes(view, part, partBreaks),
+                                  bytes.substr(givenBefore, parts.Given() - givenBefore))
+                            << round << " bound " << bound << " size " << size << " part at " << givenBefore;
                         text += part;
                         breaks.insert(breaks.end(), partBreaks.begin(), partBreaks.end());
-                        // What has been given out is the shown text of the bytes before Given():
-                        // only a piece held back is shown and not given.
-                        ASSERT_LE(parts.Given(), parts.Shown());
-                        ASSERT_EQ(shown_text::Bytes(view, text, breaks), bytes.substr(0, parts.Given()))
-                            << round << " bound " << bound << " size " << size;
                     }
                     ASSERT_EQ(parts.Given(), bytes.size());
                     const shown_text::Shown whole = shown_text::Show(view, bytes, bound);

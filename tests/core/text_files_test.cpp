@@ -1,4 +1,3 @@
-#include "document_model.h"
 #include "text_files.h"
 
 #include "core_test_support.h"
@@ -9,8 +8,6 @@
 #include <acl/libacl.h>
 #include <sys/acl.h>
 #include <sys/xattr.h>
-
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
@@ -36,7 +33,6 @@ using namespace std::string_literals;
 using core_test::Entries;
 using core_test::ReadBytes;
 using core_test::WriteBytes;
-using document_model::Document;
 using text_files::FileError;
 using text_files::kMemoCapacity;
 using text_files::LoadFile;
@@ -80,7 +76,7 @@ void MakeSparseFile(const std::string& path, std::size_t size) {
 
 class FileTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    void SetUp() override { ASSERT_TRUE(dir_.valid()); }
     void TearDown() override {
         // Tests may take rights away; give them back so the folder can go.
         for (const auto& e : std::filesystem::recursive_directory_iterator(Folder()))
@@ -88,11 +84,11 @@ protected:
                 ::chmod(e.path().c_str(), 0700);
         ::chmod(Folder().c_str(), 0700);
     }
-    std::string Folder() const { return dir_.path().toStdString(); }
+    std::string Folder() const { return dir_.path(); }
     std::string Path(const std::string& name) const { return Folder() + "/" + name; }
 
 private:
-    QTemporaryDir dir_;
+    core_test::TempDir dir_;
 };
 
 // File contents that must survive a load and a save byte for byte.
@@ -114,7 +110,7 @@ const std::vector<Content>& Contents() {
         {"endsWithBreak", "fim\r\n"},
         {"endsWithoutBreak", "fim"},
         {"ctrlZAndBom", "\xEF\xBB\xBFtexto\x1A"},
-        {"longLines", std::string(100000, 'x') + "\r\n" + std::string(70000, '\xE9')},
+        {"longLines", core_test::Repeated(100000, 'x') + "\r\n" + core_test::Repeated(70000, '\xE9')},
     };
     return contents;
 }
@@ -148,10 +144,9 @@ TEST_P(ContentTest, saveThenLoad_keepsEveryByte) {
 
 TEST_P(ContentTest, openThenSave_writesAnIdenticalFile) {
     WriteBytes(Path("in.txt"), GetParam().bytes);
-    Document doc;
-    doc.Load(Path("in.txt"));
-    EXPECT_EQ(doc.Read(), GetParam().bytes);
-    doc.Save(Path("in.txt"));
+    const std::string text = LoadFile(Path("in.txt"));
+    EXPECT_EQ(text, GetParam().bytes);
+    SaveFile(Path("in.txt"), text);
     EXPECT_EQ(ReadBytes(Path("in.txt")), GetParam().bytes);
     EXPECT_EQ(Entries(Folder()), std::vector<std::string>{"in.txt"});
 }
@@ -219,17 +214,6 @@ TEST_F(FileTest, load_hugeFile_isRefusedWithoutReadingIt) {
     // A terabyte: reading or allocating it first would take far longer than the child is given.
     MakeSparseFile(Path("huge.txt"), std::size_t{1} << 40);
     EXPECT_EQ(core_test::RunInChild([&] { return LoadError(Path("huge.txt")); }, 5), "Text exceeds memo capacity");
-}
-
-TEST_F(FileTest, documentLoadFailure_leavesTheTextUnchanged) {
-    MakeSparseFile(Path("big.txt"), kMemoCapacity + 1);
-    Document doc;
-    doc.Replace("texto atual\r\n");
-    for (const std::string& path : {Path("missing.txt"), Folder(), Path("big.txt")}) {
-        SCOPED_TRACE(path);
-        EXPECT_THROW(doc.Load(path), FileError);
-        EXPECT_EQ(doc.Read(), "texto atual\r\n");
-    }
 }
 
 TEST_F(FileTest, save_whereTheFileCannotBeCreated_namesTheFile) {
@@ -450,7 +434,7 @@ bool NeedsSmallDisk(Fault fault) {
 constexpr std::size_t kSmallDisk = 400 * 1024;
 const std::string& OldText() {
     static const std::string text = [] {
-        std::string t(260000, '\0');
+        std::string t = core_test::Repeated(260000, '\0');
         for (std::size_t i = 0; i < t.size(); ++i)
             t[i] = static_cast<char>('a' + i % 26);
         return t;
@@ -458,8 +442,8 @@ const std::string& OldText() {
     return text;
 }
 const std::string& NewText(Fault fault) {
-    static const std::string tooLarge(540000, 'N');
-    static const std::string fits(300000, 'n');
+    static const std::string tooLarge = core_test::Repeated(540000, 'N');
+    static const std::string fits = core_test::Repeated(300000, 'n');
     return fault == Fault::None || fault == Fault::NoneNoReservation ? fits : tooLarge;
 }
 
@@ -788,25 +772,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadFault{"eioAtTheEnd", 280000, "eio", false}, ReadFault{"noFault", 280000, "eof", true},
                       ReadFault{"shrunkTo64KiB", 65536, "eof", true}, ReadFault{"shrunkToNothing", 0, "eof", true}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(DocumentTest, replace_withEqualText_returnsFalseAndKeepsIt) {
-    Document doc;
-    EXPECT_FALSE(doc.Replace(""));
-    EXPECT_TRUE(doc.Replace("a\rb\nc\0d"s));
-    EXPECT_EQ(doc.Read(), "a\rb\nc\0d"s);
-    EXPECT_FALSE(doc.Replace("a\rb\nc\0d"s));
-    EXPECT_EQ(doc.Read(), "a\rb\nc\0d"s);
-    // Equal up to the NUL is not equal.
-    EXPECT_TRUE(doc.Replace("a\rb\nc"));
-    EXPECT_EQ(doc.Read(), "a\rb\nc");
-}
-
-TEST(DocumentTest, clear_emptiesTheText) {
-    Document doc;
-    doc.Replace("algo\r\n");
-    doc.Clear();
-    EXPECT_EQ(doc.Read(), "");
-}
 
 TEST_F(FileTest, encodeSaveLoadDecode_givesBackTheTextForEveryPassword) {
     // Portuguese in Windows-1252 with CR LF breaks; encoding makes NULs, lone CRs and lone LFs.

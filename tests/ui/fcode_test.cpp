@@ -443,8 +443,8 @@ private slots:
         memo->SetText(text);
         frmArdivo->show();
         QVERIFY(QTest::qWaitForWindowExposed(frmArdivo));
-        QVERIFY(QTest::qWaitFor([memo] { return !memo->Busy(); }, 60000));
-        QTRY_COMPARE(QApplication::overrideCursor(), nullptr);
+        QVERIFY(WaitIdle(memo));
+        QVERIFY(WaitUntil([] { return QApplication::overrideCursor() == nullptr; }, 5000));
 
         test_hooks::RecordTextWork();
         const PaintWatcher paints(memo->viewport());
@@ -457,7 +457,7 @@ private slots:
             // The large text is read a part at a time first; then it is shifted and goes in, the
             // window answering throughout.
             QVERIFY(works.empty());
-            QVERIFY(QTest::qWaitFor([&works] { return works.size() == 2; }, 60000));
+            QVERIFY(WaitUntil([&works] { return works.size() == 2; }));
             QVERIFY(memo->Busy());
         }
         QCOMPARE(works.size(), std::size_t{2});
@@ -473,17 +473,17 @@ private slots:
                 fCodificador->btnCodificarClick();
             else
                 fCodificador->btnDecodificarClick();
-            QVERIFY(QTest::qWaitFor([memo] { return !memo->Busy(); }, 60000));
+            QVERIFY(WaitIdle(memo));
             QVERIFY(Button(Mode::Encode)->isEnabled());
             QVERIFY(Button(Mode::Decode)->isEnabled());
         } else {
-            QTRY_VERIFY(!paints.waiting.isEmpty());
+            QVERIFY(WaitUntil([&paints] { return !paints.waiting.isEmpty(); }, 5000));
             QVERIFY(paints.waiting.front());
         }
-        QTRY_COMPARE(QApplication::overrideCursor(), nullptr);
+        QVERIFY(WaitUntil([] { return QApplication::overrideCursor() == nullptr; }, 5000));
         QCOMPARE(EditorBytes(), Bytes(Expected(mode, text, 1)));
         QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
-        QVERIFY(QTest::qWaitFor([memo] { return !memo->Busy(); }, 60000));
+        QVERIFY(WaitIdle(memo));
         QCOMPARE(EditorBytes(), Bytes(text));
     }
 

@@ -12,6 +12,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
@@ -92,6 +93,23 @@ class MainWindowTest : public QObject {
 
     QString path(const char* name) const { return dir->filePath(QString::fromUtf8(name)); }
     static std::string text() { return frmArdivo->txtTexto->Text(); }
+
+    // Opens a file of these bytes through Abrir.
+    void open(const char* name, std::string_view bytes) const {
+        WriteBytes(path(name), bytes);
+        test_hooks::AnswerNextFileDialog(path(name));
+        frmArdivo->Panel5Click();
+    }
+
+    // The editor's text area as painted, without a caret (the focus is away meanwhile). Compared only
+    // with another picture of the same run: fonts differ between machines.
+    static QImage editorPicture() {
+        Memo* memo = frmArdivo->txtTexto;
+        memo->clearFocus();
+        QImage picture = memo->viewport()->grab().toImage();
+        memo->setFocus();
+        return picture;
+    }
 
 private slots:
     void initTestCase() { InstallAccessibleRoles(); }
@@ -328,7 +346,7 @@ private slots:
             WriteBytes(path("grande.txt"), bytes);
         else
             memo->SetText(bytes);
-        QVERIFY(QTest::qWaitFor([memo] { return !memo->Busy(); }, 60000));
+        QVERIFY(WaitIdle(memo));
 
         test_hooks::RecordTextWork();
         if (open) {
@@ -337,7 +355,7 @@ private slots:
         } else {
             frmArdivo->Panel3Click();
             QCOMPARE(memo->Busy(), large);
-            QVERIFY(QTest::qWaitFor([memo] { return !memo->Busy(); }, 60000));
+            QVERIFY(WaitIdle(memo));
         }
         std::vector<test_hooks::TextWork::Kind> kinds;
         for (const test_hooks::TextWork& work : test_hooks::TextWorks()) {
@@ -373,18 +391,55 @@ private slots:
             frmArdivo->Panel8Click();
             QCOMPARE(test_hooks::Ends(), std::vector<int>{1});
         }
-        QVERIFY(QTest::qWaitFor([memo] { return !memo->Busy(); }, 60000));
+        QVERIFY(WaitIdle(memo));
         for (PanelButton* panel : waiting) {
             QVERIFY(panel->isEnabled());
             QVERIFY(panel->graphicsEffect() == nullptr);
         }
-        QTRY_VERIFY(QApplication::overrideCursor() == nullptr);
+        QVERIFY(WaitUntil([] { return QApplication::overrideCursor() == nullptr; }, 5000));
         QCOMPARE(text(), open ? bytes : std::string());
         if (open && large) {
             // Read back, then written on a thread of its own.
             QVERIFY(QTest::qWaitFor([memo] { return !memo->Busy() && !frmArdivo->Gravacao->Pending(); }, 60000));
             QCOMPARE(ReadBytes(path("salvo.txt")), bytes);
         }
+    }
+
+    // A UTF-8 file shows "ação, coração, você" as the Windows-1252 file with the same letters does, and
+    // unlike its bytes shown one per character (which tells that the pictures can differ at all).
+    void editorText_utf8ShowsTheSameLettersAsWindows1252() {
+        frmArdivo->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frmArdivo));
+        open("utf8.txt", "a\xC3\xA7\xC3\xA3o, cora\xC3\xA7\xC3\xA3o, voc\xC3\xAA\r\n");
+        const QImage utf8 = editorPicture();
+        open("ansi.txt", "a\xE7\xE3o, cora\xE7\xE3o, voc\xEA\r\n");
+        QCOMPARE(editorPicture(), utf8);
+        open("mojibake.txt", "a\xC3\x83\xC2\xA7\xC3\x83\xC2\xA3o, cora\xC3\x83\xC2\xA7\xC3\x83\xC2\xA3o, "
+                             "voc\xC3\x83\xC2\xAA\r\n");
+        QVERIFY2(editorPicture() != utf8, "the pictures cannot tell the UTF-8 text from its mojibake");
+    }
+
+    // a CR X LF b: deleting X leaves a CR LF b, shown as the lines the saved file reopens as.
+    void editorText_deletionBetweenLoneCrAndLfShowsAsTheSavedFileReopens() {
+        frmArdivo->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frmArdivo));
+        Memo* memo = frmArdivo->txtTexto;
+        open("seam.txt", "a\rX\nb");
+        const QImage before = editorPicture();
+        QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(memo, Qt::Key_Down);
+        QTest::keyClick(memo, Qt::Key_End);
+        QTest::keyClick(memo, Qt::Key_Backspace);
+        QCOMPARE(QByteArray::fromStdString(text()), QByteArray("a\r\nb"));
+        const QImage deleted = editorPicture();
+        QVERIFY2(deleted != before, "the deletion changed nothing on the screen");
+        test_hooks::AnswerNextFileDialog(path("seam-1.txt"));
+        frmArdivo->Panel4Click();
+        QCOMPARE(ReadBytes(path("seam-1.txt")), std::string("a\r\nb"));
+        open("other.txt", "outro texto\r\n");
+        test_hooks::AnswerNextFileDialog(path("seam-1.txt"));
+        frmArdivo->Panel5Click();
+        QCOMPARE(editorPicture(), deleted);
     }
 
     void save_cancelled_writesNothing() {
@@ -558,7 +613,9 @@ private slots:
         test_hooks::AnswerNextEnd();
         QSignalSpy clicked(button, &QAbstractButton::clicked);
         iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QTRY_COMPARE(clicked.count(), 1); // a pressed button clicks after a moment
+        // A pressed button clicks after a moment.
+        QVERIFY(!clicked.isEmpty() || clicked.wait(5000));
+        QCOMPARE(clicked.count(), 1);
 
         QCOMPARE(QByteArray::fromStdString(text()), after);
         QCOMPARE(QFile::exists(path("salvo.txt")), !saved.isNull());

@@ -403,7 +403,8 @@ private slots:
         QVERIFY(actions);
         QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
         actions->doAction(QAccessibleActionInterface::pressAction());
-        QTRY_COMPARE(clicks.size(), 1);
+        QVERIFY(WaitUntil([&clicks] { return !clicks.empty(); }, 5000));
+        QCOMPARE(clicks.size(), 1);
 
         QAccessibleInterface* plain = QAccessible::queryAccessibleInterface(frame);
         QVERIFY(plain);

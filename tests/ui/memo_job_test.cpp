@@ -48,16 +48,6 @@ bool WaitSlices(Memo* memo, int count) {
     return true;
 }
 
-// Waits until no job runs, one after another included.
-bool WaitIdle(Memo* memo) {
-    while (memo->Busy()) {
-        QSignalSpy busy(memo, &Memo::busyChanged);
-        if (!busy.wait(60000))
-            return false;
-    }
-    return true;
-}
-
 WorkProgress* ProgressOf(const Memo* memo) {
     const QList<WorkProgress*> all = memo->window()->findChildren<WorkProgress*>();
     return all.isEmpty() ? nullptr : all.front();

@@ -30,16 +30,6 @@ std::string Shifted(const std::string& text, int n) {
     return out;
 }
 
-// Waits until no job runs, one after another included.
-bool WaitIdle(Memo* memo) {
-    while (memo->Busy()) {
-        QSignalSpy busy(memo, &Memo::busyChanged);
-        if (!busy.wait(60000))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 class SaveDuringChangeTest : public QObject {

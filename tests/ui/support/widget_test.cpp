@@ -6,9 +6,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <QWidget>
@@ -64,7 +67,32 @@ QPoint Scaled(const Scaling& s, QPoint design) {
 }
 
 bool WaitActive(QWidget* window) {
-    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+    return WaitUntil([window] { return QApplication::activeWindow() == window; }, 5000);
+}
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    // Wakes the wait below at the deadline, should nothing else happen before it.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+bool WaitIdle(Memo* memo, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (memo->Busy()) {
+        QSignalSpy changed(memo, &Memo::busyChanged);
+        if (deadline.hasExpired() || !changed.wait(static_cast<int>(deadline.remainingTime())))
+            return false;
+    }
+    return true;
 }
 
 bool Waiting() {

@@ -54,6 +54,14 @@ QPoint Scaled(const Scaling& s, QPoint design);
 // window counts as active while its owner is (QWindow::isActive), before it has the focus itself.
 bool WaitActive(QWidget* window);
 
+// Waits on the event loop until done() holds, looking again after each turn that handled something:
+// no sleeping between looks, as QTest::qWaitFor and QTRY_* do (10 ms each time). False after timeoutMs.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 60000);
+
+// Waits until memo is no longer busy with a whole-text change, on its busyChanged signal. False after
+// timeoutMs.
+bool WaitIdle(Memo* memo, int timeoutMs = 60000);
+
 // Names of top-level widgets still alive, other than those Qt keeps for itself. Empty when clean.
 QString LeftoverTopLevels();
 
