@@ -1,6 +1,7 @@
 #include "fVarnel.h"
 
 #include "access_keys.h"
+#include "boxes.h"
 #include "design.h"
 #include "editor_zoom.h"
 #include "fCode.h"
@@ -212,8 +213,12 @@ void TfrmArdivo::Panel5Click() {
 }
 
 void TfrmArdivo::Panel4Click() {
-    if (SaveDialog1.Execute())
-        text_files::SaveFile(LocalName(SaveDialog1.FileName()), txtTexto->Text());
+    if (!SaveDialog1.Execute())
+        return;
+    // Saved, but with something the user should know (set-id bits the system dropped).
+    if (const std::string aviso = text_files::SaveFile(LocalName(SaveDialog1.FileName()), txtTexto->Text());
+        !aviso.empty())
+        boxes::ShowMessage(QString::fromStdString(aviso));
 }
 
 void TfrmArdivo::Panel6Click() {

@@ -127,4 +127,14 @@ public:
     ScopedFallocatePretends& operator=(const ScopedFallocatePretends&) = delete;
 };
 
+// While one is alive, the file system can neither reserve space (fallocate: EOPNOTSUPP) nor say
+// how much it has (fstatvfs: no blocks), as ramfs and FUSE file systems without statfs answer.
+class ScopedSizelessFileSystem {
+public:
+    ScopedSizelessFileSystem();
+    ~ScopedSizelessFileSystem();
+    ScopedSizelessFileSystem(const ScopedSizelessFileSystem&) = delete;
+    ScopedSizelessFileSystem& operator=(const ScopedSizelessFileSystem&) = delete;
+};
+
 } // namespace core_test
