@@ -63,7 +63,7 @@ private:
 } // namespace
 
 int RunArdivo(int argc, char** argv) {
-    // Read before Qt starts, so that --help and --version need no display and open no window.
+    // Read before Qt starts, so that --help, --version and the filter need no display and open no window.
     const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     const command_line::Parsed parsed = command_line::Parse(args);
     switch (parsed.action) {
@@ -71,6 +71,9 @@ int RunArdivo(int argc, char** argv) {
         return command_line::Answer(stdout, stderr, command_line::HelpText());
     case command_line::Action::Version:
         return command_line::Answer(stdout, stderr, command_line::VersionText());
+    case command_line::Action::Filter:
+        // No window and no display: Qt is never started.
+        return shift_filter::Run(parsed.filter, STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
     case command_line::Action::Error:
         std::cerr << parsed.message << std::flush;
         return command_line::kUsageError;

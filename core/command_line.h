@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shift_filter.h"
+
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -10,7 +12,7 @@
 // --help and --version also work where there is no display.
 namespace command_line {
 
-enum class Action { Run, Help, Version, Error };
+enum class Action { Run, Help, Version, Filter, Error };
 
 struct Parsed {
     Action action = Action::Run;
@@ -18,6 +20,8 @@ struct Parsed {
     std::optional<std::string> file;
     // Run: the positions in args of Qt's own options and their values, handed on to Qt.
     std::vector<std::size_t> qtArguments;
+    // Filter: the bytes to shift, with the password already checked and converted.
+    shift_filter::Request filter;
     // Error: what the user is told on the error stream, in Portuguese, ending in a line break.
     std::string message;
 };

@@ -8,25 +8,25 @@ ConversionError::ConversionError(std::string_view text)
 
 namespace {
 
-// Adds the amount to each of 8 bytes at once: the low 7 bits of each byte are added apart, so no
-// carry crosses into the next byte, and the top bit is their carry xor both top bits.
-std::uint64_t AddToEachByte(std::uint64_t bytes, std::uint64_t amounts) {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-    return ((bytes & kLow7) + (amounts & kLow7)) ^ ((bytes ^ amounts) & ~kLow7);
-}
+// Sixteen bytes as one value, read and written at any address: GCC adds them in one SSE2
+// instruction (paddb, which wraps each byte modulo 256 on its own), which every x86-64 has;
+// elsewhere it splits the add as the target allows.
+using Bytes16 = std::uint8_t __attribute__((vector_size(16), aligned(1), may_alias));
 
 // One add per byte and no branch on the data or the password, so the time never depends on either;
-// 32 bytes a step keeps it near the speed of a plain copy at -O2, where GCC does not vectorise the
+// 64 bytes a step keeps it at the speed of a plain copy at -O2, where GCC does not vectorise the
 // byte loop. dst may be src: each step reads its bytes before it writes them.
 void ShiftInto(const char* src, char* dst, std::size_t n, std::uint8_t amount) {
-    const std::uint64_t amounts = amount * 0x0101010101010101ull;
+    const Bytes16 amounts = Bytes16{} + amount;
     std::size_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-        std::uint64_t w[4];
-        std::memcpy(w, src + i, sizeof w);
-        for (std::uint64_t& x : w)
-            x = AddToEachByte(x, amounts);
-        std::memcpy(dst + i, w, sizeof w);
+    for (; i + 64 <= n; i += 64) {
+        const auto* in = reinterpret_cast<const Bytes16*>(src + i);
+        auto* out = reinterpret_cast<Bytes16*>(dst + i);
+        const Bytes16 a = in[0] + amounts, b = in[1] + amounts, c = in[2] + amounts, d = in[3] + amounts;
+        out[0] = a;
+        out[1] = b;
+        out[2] = c;
+        out[3] = d;
     }
     for (; i < n; ++i)
         dst[i] = static_cast<char>(static_cast<unsigned char>(src[i]) + amount);
@@ -59,11 +59,19 @@ std::string DecodificarTexto(std::string_view text, std::int32_t senha) {
 }
 
 void CodificarNoLugar(std::string& text, std::int32_t senha) {
-    ShiftInto(text.data(), text.data(), text.size(), Residue(senha));
+    CodificarNoLugar(text.data(), text.size(), senha);
 }
 
 void DecodificarNoLugar(std::string& text, std::int32_t senha) {
-    ShiftInto(text.data(), text.data(), text.size(), static_cast<std::uint8_t>(256u - Residue(senha)));
+    DecodificarNoLugar(text.data(), text.size(), senha);
+}
+
+void CodificarNoLugar(char* bytes, std::size_t n, std::int32_t senha) {
+    ShiftInto(bytes, bytes, n, Residue(senha));
+}
+
+void DecodificarNoLugar(char* bytes, std::size_t n, std::int32_t senha) {
+    ShiftInto(bytes, bytes, n, static_cast<std::uint8_t>(256u - Residue(senha)));
 }
 
 bool EhNumero(std::string_view text) {
