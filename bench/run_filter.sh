@@ -33,7 +33,7 @@ echo "   identical, and the encoding is tr's shift"
 
 bench() { # name, A, B
     echo "== $1"
-    farm-bench -n "$runs" --warmup 2 --timeout 900 -- sh -c "$2" --vs "sh -c \"$3\"" | tee "$out/$1.txt"
+    farm-bench -n "$runs" --warmup 2 --timeout 900 --vs "sh -c \"$3\"" -- sh -c "$2" | tee "$out/$1.txt"
 }
 bench ardivo-vs-cat "exec '$app' -c 3 '$file' >/dev/null" "exec cat '$file' >/dev/null"
 bench ardivo-vs-tr "exec '$app' -c 3 <'$file' >/dev/null" "exec $tr_shift <'$file' >/dev/null"

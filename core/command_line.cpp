@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 #include <tuple>
+#include <unistd.h>
 
 namespace command_line {
 
@@ -224,6 +225,24 @@ std::string HelpText() {
            "de comando está errada. Com --codificar ou --decodificar, sai com 0 quando tudo foi\n"
            "escrito, com 1 depois de um erro de leitura ou de escrita e com 2 quando a senha é\n"
            "recusada (e então nada é escrito).\n";
+}
+
+std::optional<int> RunWithoutWindow(const Parsed& parsed) {
+    switch (parsed.action) {
+    case Action::Help:
+        return Answer(stdout, stderr, HelpText());
+    case Action::Version:
+        return Answer(stdout, stderr, VersionText());
+    case Action::Error:
+        std::fputs(parsed.message.c_str(), stderr);
+        std::fflush(stderr);
+        return kUsageError;
+    case Action::Filter:
+        return shift_filter::Run(parsed.filter, STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
+    case Action::Run:
+        break;
+    }
+    return std::nullopt;
 }
 
 int Answer(std::FILE* out, std::FILE* err, std::string_view text) {

@@ -33,6 +33,10 @@ Parsed Parse(const std::vector<std::string>& args);
 std::string HelpText();
 std::string VersionText();
 
+// Does what needs no window: --help, --version, the explanation of a refused command line, the
+// filter. Returns the exit status, or nothing when the windows are to run.
+std::optional<int> RunWithoutWindow(const Parsed& parsed);
+
 // Writes text to out and closes out, as --help and --version end. When any of it could not be
 // written (a full disk, a closed stream), says why on err and returns 1, as the core utilities do;
 // otherwise returns 0.

@@ -8,21 +8,23 @@ ConversionError::ConversionError(std::string_view text)
 
 namespace {
 
-// Sixteen bytes as one value, read and written at any address: GCC adds them in one SSE2
-// instruction (paddb, which wraps each byte modulo 256 on its own), which every x86-64 has;
-// elsewhere it splits the add as the target allows.
+// Bytes as one value, read and written at any address: GCC adds them in one instruction (paddb,
+// vpaddb), which wraps each byte modulo 256 on its own; elsewhere it splits the add as the target
+// allows.
 using Bytes16 = std::uint8_t __attribute__((vector_size(16), aligned(1), may_alias));
+using Bytes32 = std::uint8_t __attribute__((vector_size(32), aligned(1), may_alias));
 
 // One add per byte and no branch on the data or the password, so the time never depends on either;
-// 64 bytes a step keeps it at the speed of a plain copy at -O2, where GCC does not vectorise the
+// four vectors a step keeps it at the speed of a plain copy at -O2, where GCC does not vectorise the
 // byte loop. dst may be src: each step reads its bytes before it writes them.
-void ShiftInto(const char* src, char* dst, std::size_t n, std::uint8_t amount) {
-    const Bytes16 amounts = Bytes16{} + amount;
+template <typename V> inline void ShiftVectors(const char* src, char* dst, std::size_t n, std::uint8_t amount) {
+    static_assert(sizeof(V) == 16 || sizeof(V) == 32, "a vector of bytes");
+    const V amounts = V{} + amount;
     std::size_t i = 0;
-    for (; i + 64 <= n; i += 64) {
-        const auto* in = reinterpret_cast<const Bytes16*>(src + i);
-        auto* out = reinterpret_cast<Bytes16*>(dst + i);
-        const Bytes16 a = in[0] + amounts, b = in[1] + amounts, c = in[2] + amounts, d = in[3] + amounts;
+    for (; i + 4 * sizeof(V) <= n; i += 4 * sizeof(V)) {
+        const auto* in = reinterpret_cast<const V*>(src + i);
+        auto* out = reinterpret_cast<V*>(dst + i);
+        const V a = in[0] + amounts, b = in[1] + amounts, c = in[2] + amounts, d = in[3] + amounts;
         out[0] = a;
         out[1] = b;
         out[2] = c;
@@ -31,6 +33,25 @@ void ShiftInto(const char* src, char* dst, std::size_t n, std::uint8_t amount) {
     for (; i < n; ++i)
         dst[i] = static_cast<char>(static_cast<unsigned char>(src[i]) + amount);
 }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Twice the bytes an instruction where the processor has AVX2; every x86-64 has SSE2.
+__attribute__((target("avx2"))) void ShiftAvx2(const char* src, char* dst, std::size_t n, std::uint8_t amount) {
+    ShiftVectors<Bytes32>(src, dst, n, amount);
+}
+
+void ShiftInto(const char* src, char* dst, std::size_t n, std::uint8_t amount) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        ShiftAvx2(src, dst, n, amount);
+    else
+        ShiftVectors<Bytes16>(src, dst, n, amount);
+}
+#else
+void ShiftInto(const char* src, char* dst, std::size_t n, std::uint8_t amount) {
+    ShiftVectors<Bytes16>(src, dst, n, amount);
+}
+#endif
 
 std::string Shift(std::string_view text, std::uint8_t amount) {
     std::string out;

@@ -21,7 +21,7 @@ struct Request {
 };
 
 // The block read, shifted in place and written at a time.
-inline constexpr std::size_t kBlock = std::size_t{512} << 10;
+inline constexpr std::size_t kBlock = std::size_t{256} << 10;
 
 // Runs the request on the given descriptors (the standard ones in the program). Says what went
 // wrong on err, in Portuguese, one line each. Returns the exit status: 0, or 1 after a read or
