@@ -56,6 +56,16 @@ for dashes in - --; do
     [ "$rc" != 0 ] || fail "${dashes}platform nenhuma started"
 done
 
+# The command line alone, without the windows' program beside it or installed: it says so and ends.
+mkdir "$E2E_TMP/alone"
+cp "$app" "$E2E_TMP/alone/ardivo"
+rc=0
+env -u DISPLAY -u WAYLAND_DISPLAY "$E2E_TMP/alone/ardivo" >"$E2E_TMP/out" 2>"$E2E_TMP/err" || rc=$?
+[ "$rc" = 127 ] || fail "without the windows' program, ardivo ended with status $rc, not 127"
+grep -q "^ardivo: não foi possível abrir a janela (.*ardivo-janela): arquivo ou pasta inexistente" "$E2E_TMP/err" ||
+    fail "without the windows' program, ardivo said: $(cat "$E2E_TMP/err")"
+"$E2E_TMP/alone/ardivo" --version >/dev/null || fail "the command line alone does not answer --version"
+
 # A missing file: the main window comes up, then the error box over it, titled like it.
 start_display
 start_app "$app" "$E2E_TMP/falta.txt"
