@@ -318,26 +318,8 @@ TEST_F(FilterTest, terminal_refusesEncodedBytesUnlessForced) {
 
 // ---- -o: the safe save ----
 
-// The ACL as text with numeric ids, entries separated by commas; "" where it cannot be read.
-std::string AclOf(const std::string& path) {
-    acl_t acl = ::acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
-    if (acl == nullptr)
-        return "";
-    char* text = ::acl_to_any_text(acl, nullptr, ',', TEXT_NUMERIC_IDS);
-    std::string result = text != nullptr ? text : "";
-    ::acl_free(text);
-    ::acl_free(acl);
-    return result;
-}
-
-std::optional<std::string> AttributeOf(const std::string& path, const char* name) {
-    std::string value(256, '\0');
-    const ssize_t n = ::getxattr(path.c_str(), name, value.data(), value.size());
-    if (n < 0)
-        return std::nullopt;
-    value.resize(static_cast<std::size_t>(n));
-    return value;
-}
+using core_test::AclOf;
+using core_test::AttributeOf;
 
 ino_t InodeOf(const std::string& path) {
     struct stat st {};

@@ -879,17 +879,8 @@ TEST_F(FileTest, encodeSaveLoadDecode_givesBackTheTextForEveryPassword) {
 
 namespace access {
 
-// The ACL as text with numeric ids, entries separated by commas; "" where it cannot be read.
-std::string AclOf(const std::string& path) {
-    acl_t acl = ::acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
-    if (acl == nullptr)
-        return "";
-    char* text = ::acl_to_any_text(acl, nullptr, ',', TEXT_NUMERIC_IDS);
-    std::string result = text != nullptr ? text : "";
-    ::acl_free(text);
-    ::acl_free(acl);
-    return result;
-}
+using core_test::AclOf;
+using core_test::AttributeOf;
 
 bool SetAcl(const std::string& path, const char* text) {
     acl_t acl = ::acl_from_text(text);
@@ -898,16 +889,6 @@ bool SetAcl(const std::string& path, const char* text) {
     const bool ok = ::acl_set_file(path.c_str(), ACL_TYPE_ACCESS, acl) == 0;
     ::acl_free(acl);
     return ok;
-}
-
-// The value of one extended attribute, or nothing where the file has none of that name.
-std::optional<std::string> AttributeOf(const std::string& path, const char* name) {
-    std::string value(4096, '\0');
-    const ssize_t n = ::getxattr(path.c_str(), name, value.data(), value.size());
-    if (n < 0)
-        return std::nullopt;
-    value.resize(static_cast<std::size_t>(n));
-    return value;
 }
 
 struct Stat {
