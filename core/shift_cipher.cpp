@@ -8,11 +8,11 @@ ConversionError::ConversionError(std::string_view text)
 
 namespace {
 
-// Bytes as one value, read and written at any address: GCC adds them in one instruction (paddb,
-// vpaddb), which wraps each byte modulo 256 on its own; elsewhere it splits the add as the target
-// allows.
-using Bytes16 = std::uint8_t __attribute__((vector_size(16), aligned(1), may_alias));
-using Bytes32 = std::uint8_t __attribute__((vector_size(32), aligned(1), may_alias));
+// Bytes as one value: the compiler adds them in one instruction (paddb, vpaddb), which wraps each
+// byte modulo 256 on its own; elsewhere it splits the add as the target allows. They are copied in
+// and out with memcpy, which becomes one unaligned load or store: the text may start anywhere.
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+using Bytes32 = std::uint8_t __attribute__((vector_size(32)));
 
 // One add per byte and no branch on the data or the password, so the time never depends on either;
 // four vectors a step keeps it at the speed of a plain copy at -O2, where GCC does not vectorise the
@@ -21,14 +21,21 @@ template <typename V> inline void ShiftVectors(const char* src, char* dst, std::
     static_assert(sizeof(V) == 16 || sizeof(V) == 32, "a vector of bytes");
     const V amounts = V{} + amount;
     std::size_t i = 0;
-    for (; i + 4 * sizeof(V) <= n; i += 4 * sizeof(V)) {
-        const auto* in = reinterpret_cast<const V*>(src + i);
-        auto* out = reinterpret_cast<V*>(dst + i);
-        const V a = in[0] + amounts, b = in[1] + amounts, c = in[2] + amounts, d = in[3] + amounts;
-        out[0] = a;
-        out[1] = b;
-        out[2] = c;
-        out[3] = d;
+    constexpr std::size_t k = sizeof(V);
+    for (; i + 4 * k <= n; i += 4 * k) {
+        V a, b, c, d;
+        std::memcpy(&a, src + i, k);
+        std::memcpy(&b, src + i + k, k);
+        std::memcpy(&c, src + i + 2 * k, k);
+        std::memcpy(&d, src + i + 3 * k, k);
+        a += amounts;
+        b += amounts;
+        c += amounts;
+        d += amounts;
+        std::memcpy(dst + i, &a, k);
+        std::memcpy(dst + i + k, &b, k);
+        std::memcpy(dst + i + 2 * k, &c, k);
+        std::memcpy(dst + i + 3 * k, &d, k);
     }
     for (; i < n; ++i)
         dst[i] = static_cast<char>(static_cast<unsigned char>(src[i]) + amount);
