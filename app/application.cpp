@@ -18,8 +18,8 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
-#include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -65,20 +65,11 @@ private:
 } // namespace
 
 int RunArdivo(int argc, char** argv) {
-    // Read before Qt starts, so that --help and --version need no display and open no window.
+    // Read before Qt starts, so that --help, --version and the filter need no display and open no window.
     const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     const command_line::Parsed parsed = command_line::Parse(args);
-    switch (parsed.action) {
-    case command_line::Action::Help:
-        return command_line::Answer(stdout, stderr, command_line::HelpText());
-    case command_line::Action::Version:
-        return command_line::Answer(stdout, stderr, command_line::VersionText());
-    case command_line::Action::Error:
-        std::cerr << parsed.message << std::flush;
-        return command_line::kUsageError;
-    case command_line::Action::Run:
-        break;
-    }
+    if (const std::optional<int> status = command_line::RunWithoutWindow(parsed))
+        return *status;
     // Qt sees only its own options; it keeps argc and argv for as long as it runs.
     std::vector<char*> qtArgv{argc > 0 ? argv[0] : nullptr};
     for (std::size_t i : parsed.qtArguments)

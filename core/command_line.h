@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shift_filter.h"
+
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -10,7 +12,7 @@
 // --help and --version also work where there is no display.
 namespace command_line {
 
-enum class Action { Run, Help, Version, Error };
+enum class Action { Run, Help, Version, Filter, Error };
 
 struct Parsed {
     Action action = Action::Run;
@@ -18,6 +20,8 @@ struct Parsed {
     std::optional<std::string> file;
     // Run: the positions in args of Qt's own options and their values, handed on to Qt.
     std::vector<std::size_t> qtArguments;
+    // Filter: the bytes to shift, with the password already checked and converted.
+    shift_filter::Request filter;
     // Error: what the user is told on the error stream, in Portuguese, ending in a line break.
     std::string message;
 };
@@ -28,6 +32,10 @@ Parsed Parse(const std::vector<std::string>& args);
 // The texts printed for --help and --version, each ending in a line break.
 std::string HelpText();
 std::string VersionText();
+
+// Does what needs no window: --help, --version, the explanation of a refused command line, the
+// filter. Returns the exit status, or nothing when the windows are to run.
+std::optional<int> RunWithoutWindow(const Parsed& parsed);
 
 // Writes text to out and closes out, as --help and --version end. When any of it could not be
 // written (a full disk, a closed stream), says why on err and returns 1, as the core utilities do;

@@ -8,29 +8,57 @@ ConversionError::ConversionError(std::string_view text)
 
 namespace {
 
-// Adds the amount to each of 8 bytes at once: the low 7 bits of each byte are added apart, so no
-// carry crosses into the next byte, and the top bit is their carry xor both top bits.
-std::uint64_t AddToEachByte(std::uint64_t bytes, std::uint64_t amounts) {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-    return ((bytes & kLow7) + (amounts & kLow7)) ^ ((bytes ^ amounts) & ~kLow7);
-}
+// Bytes as one value: the compiler adds them in one instruction (paddb, vpaddb), which wraps each
+// byte modulo 256 on its own; elsewhere it splits the add as the target allows. They are copied in
+// and out with memcpy, which becomes one unaligned load or store: the text may start anywhere.
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+using Bytes32 = std::uint8_t __attribute__((vector_size(32)));
 
 // One add per byte and no branch on the data or the password, so the time never depends on either;
-// 32 bytes a step keeps it near the speed of a plain copy at -O2, where GCC does not vectorise the
+// four vectors a step keeps it at the speed of a plain copy at -O2, where GCC does not vectorise the
 // byte loop. dst may be src: each step reads its bytes before it writes them.
-void ShiftInto(const char* src, char* dst, std::size_t n, std::uint8_t amount) {
-    const std::uint64_t amounts = amount * 0x0101010101010101ull;
+template <typename V> inline void ShiftVectors(const char* src, char* dst, std::size_t n, std::uint8_t amount) {
+    static_assert(sizeof(V) == 16 || sizeof(V) == 32, "a vector of bytes");
+    const V amounts = V{} + amount;
     std::size_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-        std::uint64_t w[4];
-        std::memcpy(w, src + i, sizeof w);
-        for (std::uint64_t& x : w)
-            x = AddToEachByte(x, amounts);
-        std::memcpy(dst + i, w, sizeof w);
+    constexpr std::size_t k = sizeof(V);
+    for (; i + 4 * k <= n; i += 4 * k) {
+        V a, b, c, d;
+        std::memcpy(&a, src + i, k);
+        std::memcpy(&b, src + i + k, k);
+        std::memcpy(&c, src + i + 2 * k, k);
+        std::memcpy(&d, src + i + 3 * k, k);
+        a += amounts;
+        b += amounts;
+        c += amounts;
+        d += amounts;
+        std::memcpy(dst + i, &a, k);
+        std::memcpy(dst + i + k, &b, k);
+        std::memcpy(dst + i + 2 * k, &c, k);
+        std::memcpy(dst + i + 3 * k, &d, k);
     }
     for (; i < n; ++i)
         dst[i] = static_cast<char>(static_cast<unsigned char>(src[i]) + amount);
 }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Twice the bytes an instruction where the processor has AVX2; every x86-64 has SSE2.
+__attribute__((target("avx2"))) void ShiftAvx2(const char* src, char* dst, std::size_t n, std::uint8_t amount) {
+    ShiftVectors<Bytes32>(src, dst, n, amount);
+}
+
+void ShiftInto(const char* src, char* dst, std::size_t n, std::uint8_t amount) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        ShiftAvx2(src, dst, n, amount);
+    else
+        ShiftVectors<Bytes16>(src, dst, n, amount);
+}
+#else
+void ShiftInto(const char* src, char* dst, std::size_t n, std::uint8_t amount) {
+    ShiftVectors<Bytes16>(src, dst, n, amount);
+}
+#endif
 
 std::string Shift(std::string_view text, std::uint8_t amount) {
     std::string out;
@@ -59,11 +87,19 @@ std::string DecodificarTexto(std::string_view text, std::int32_t senha) {
 }
 
 void CodificarNoLugar(std::string& text, std::int32_t senha) {
-    ShiftInto(text.data(), text.data(), text.size(), Residue(senha));
+    CodificarNoLugar(text.data(), text.size(), senha);
 }
 
 void DecodificarNoLugar(std::string& text, std::int32_t senha) {
-    ShiftInto(text.data(), text.data(), text.size(), static_cast<std::uint8_t>(256u - Residue(senha)));
+    DecodificarNoLugar(text.data(), text.size(), senha);
+}
+
+void CodificarNoLugar(char* bytes, std::size_t n, std::int32_t senha) {
+    ShiftInto(bytes, bytes, n, Residue(senha));
+}
+
+void DecodificarNoLugar(char* bytes, std::size_t n, std::int32_t senha) {
+    ShiftInto(bytes, bytes, n, static_cast<std::uint8_t>(256u - Residue(senha)));
 }
 
 bool EhNumero(std::string_view text) {

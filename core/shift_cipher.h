@@ -19,6 +19,9 @@ std::string DecodificarTexto(std::string_view text, std::int32_t senha);
 // The same shifts done on text itself, which needs no second buffer of its size.
 void CodificarNoLugar(std::string& text, std::int32_t senha);
 void DecodificarNoLugar(std::string& text, std::int32_t senha);
+// The same on n bytes at bytes: a stream is shifted a block at a time, in its own buffer.
+void CodificarNoLugar(char* bytes, std::size_t n, std::int32_t senha);
+void DecodificarNoLugar(char* bytes, std::size_t n, std::int32_t senha);
 
 // Digits, at most one '.', and an optional '-' in first place. Accepts texts StrToInt then refuses
 // ("", "-", ".", "1.5"): it only tells a number-like password from one with letters in it.

@@ -18,17 +18,17 @@
 namespace text_files {
 namespace {
 
-[[noreturn]] void CannotOpen(const std::string& fileName) {
-    throw FileError("Cannot open file " + fileName);
+[[noreturn]] void CannotOpen(const std::string& fileName, int error = errno) {
+    throw FileError(Failure::Open, "Cannot open file " + fileName, error);
 }
 [[noreturn]] void TooLarge() {
-    throw FileError("Text exceeds memo capacity");
+    throw FileError(Failure::TooLarge, "Text exceeds memo capacity");
 }
-[[noreturn]] void CannotCreate(const std::string& fileName) {
-    throw FileError("Cannot create file " + fileName);
+[[noreturn]] void CannotCreate(const std::string& fileName, int error = errno) {
+    throw FileError(Failure::Create, "Cannot create file " + fileName, error);
 }
-[[noreturn]] void StreamError() {
-    throw FileError("Stream write error");
+[[noreturn]] void StreamError(int error = errno) {
+    throw FileError(Failure::Write, "Stream write error", error);
 }
 // For calls whose failure leaves nothing better to do.
 void Unchecked(int) {}
@@ -104,32 +104,44 @@ int Fallocate(int fd, int mode, std::size_t size) {
     return result;
 }
 
+enum class Room {
+    Reserved,   // the bytes fit: reserved, or the free space reported covers them
+    Missing,    // they may not fit (errno says why where a call said so, else ENOSPC or EFBIG)
+    Unmeasured, // the file system can neither reserve room nor say how much it has
+};
+
 // Makes sure size bytes fit in fd's file before any of them is written. allocated is what the file
-// already holds on disk. False when they may not fit, with the file's bytes untouched.
-bool Reserve(int fd, std::size_t size, std::size_t allocated) {
+// already holds on disk. The file's bytes are never touched.
+Room Reserve(int fd, std::size_t size, std::size_t allocated) {
     // Checked here rather than met in a write: the kernel would also stop the program with SIGXFSZ.
     rlimit limit{};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur)
-        return false;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur) {
+        errno = EFBIG;
+        return Room::Missing;
+    }
     if (size == 0)
-        return true;
+        return Room::Reserved;
     if (Fallocate(fd, 0, size) == 0)
-        return true;
+        return Room::Reserved;
     if (errno != EOPNOTSUPP)
-        return false;
+        return Room::Missing;
     // FAT reserves only without growing the file.
     if (Fallocate(fd, FALLOC_FL_KEEP_SIZE, size) == 0)
-        return true;
+        return Room::Reserved;
     if (errno != EOPNOTSUPP)
-        return false;
+        return Room::Missing;
     // No reservation on this file system: the free space it reports must cover the growth. A check,
-    // not a reservation: another program may take that space before the write does.
+    // not a reservation: another program may take that space before the write does. ramfs, and
+    // FUSE file systems without their own statfs, report no blocks at all: nothing to check against.
     struct statvfs fs {};
-    if (::fstatvfs(fd, &fs) != 0)
-        return false;
+    if (::fstatvfs(fd, &fs) != 0 || fs.f_blocks == 0)
+        return Room::Unmeasured;
     const unsigned long long block = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
     const unsigned long long needed = (size + block - 1) / block * block;
-    return needed <= allocated || needed - allocated <= static_cast<unsigned long long>(fs.f_bavail) * block;
+    if (needed <= allocated || needed - allocated <= static_cast<unsigned long long>(fs.f_bavail) * block)
+        return Room::Reserved;
+    errno = ENOSPC;
+    return Room::Missing;
 }
 
 // Gives fd's file the old file's owner, group and mode bits, as far as we may set them. After the
@@ -169,32 +181,12 @@ bool CarryOver(const std::string& path, const struct stat& old, int fd, const st
     return now.st_uid == old.st_uid && now.st_gid == old.st_gid && (now.st_mode & 07777) == (old.st_mode & 07777);
 }
 
-void SaveInPlace(const std::string& fileName, const std::string& path, std::string_view bytes) {
-    // O_NONBLOCK: a FIFO put here meanwhile must not hang the open; its type is refused right after.
-    Fd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    struct stat old {};
-    // Blocking writes from here on.
-    if (fd.get() < 0 || ::fstat(fd.get(), &old) != 0 || !S_ISREG(old.st_mode) || ::fcntl(fd.get(), F_SETFL, 0) != 0)
-        CannotCreate(fileName);
-    if (!Reserve(fd.get(), bytes.size(), static_cast<std::size_t>(old.st_blocks) * 512)) {
-        // A reservation that failed part way may have grown the file; the old bytes were never touched.
-        struct stat now {};
-        if (::fstat(fd.get(), &now) == 0 && now.st_size != old.st_size)
-            Unchecked(::ftruncate(fd.get(), old.st_size));
-        StreamError();
-    }
-    if (!WriteAll(fd.get(), bytes) || ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0)
-        StreamError();
-    KeepIdentity(fd.get(), old);
-    if (::fsync(fd.get()) != 0 || fd.Close() != 0)
-        StreamError();
-}
-
 // A new file beside the target, removed again unless it is renamed over the target.
 class TemporaryFile {
 public:
     // replacing: the target exists and its mode is set later, so the file starts private; a new
-    // file gets the usual 0666 less the umask. fd() < 0 when the folder does not allow one.
+    // file gets the usual 0666 less the umask. Opened to read too: a save that must end in place
+    // copies the new bytes from it. fd() < 0 when the folder does not allow one.
     TemporaryFile(const std::string& path, bool replacing) : fd_(-1) {
         static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
         const std::size_t slash = path.rfind('/');
@@ -207,7 +199,7 @@ public:
             for (int i = 0; i < 8; ++i)
                 name += kLetters[random() % (sizeof kLetters - 1)];
             const int fd =
-                ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, replacing ? 0600 : 0666);
+                ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, replacing ? 0600 : 0666);
             if (fd >= 0) {
                 fd_.Reset(fd);
                 name_ = std::move(name);
@@ -318,57 +310,174 @@ std::string LoadFile(const std::string& fileName) {
 
 namespace {
 
-// Writes bytes to a new file beside path and renames it over path. False, with nothing changed,
-// where the old file must be written in place instead: a folder that lets us create no file or
-// replace none (sticky), or an old file whose owner, group, ACLs or attributes the new one could
-// not carry.
-bool SaveByRename(const std::string& fileName, const std::string& path, const struct stat* old,
-                  std::string_view bytes) {
-    TemporaryFile temp(path, old != nullptr);
-    if (temp.fd() < 0) {
-        if (old == nullptr)
-            CannotCreate(fileName);
-        return false;
-    }
-    if (!Reserve(temp.fd(), bytes.size(), 0) || !WriteAll(temp.fd(), bytes))
-        StreamError();
-    // After the write, which clears the set-id bits and file capabilities.
-    if (old != nullptr && !CarryOver(path, *old, temp.fd(), temp.name()))
-        return false;
-    // A disk that cannot keep the bytes must not replace the old file.
-    if (::fsync(temp.fd()) != 0 || temp.Close() != 0)
-        StreamError();
-    if (!temp.RenameTo(path)) {
-        // A sticky folder lets only the owner replace a file that we may still write.
-        if (old != nullptr && (errno == EPERM || errno == EACCES))
-            return false;
-        StreamError();
-    }
-    // Hastens the rename to disk. The new file's bytes are already there, so a failure here is not
-    // reported.
-    Fd folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0)
-        Unchecked(::fsync(folder.get()));
-    return true;
+const char* const kInPlaceUnmeasured =
+    "Este sistema de arquivos não reserva espaço nem informa quanto há livre, e este arquivo precisa ser "
+    "gravado no lugar, por cima do antigo: se o espaço acabasse no meio, ele ficaria pela metade. Nada foi "
+    "gravado; o arquivo continua como estava";
+const char* const kInPlaceSizeUnknown =
+    "Este arquivo precisa ser gravado no lugar, por cima do antigo, e o tamanho do texto novo não é conhecido "
+    "antes: não há como reservar o espaço. Nada foi gravado; o arquivo continua como estava";
+
+// The set-id bits that a write in place dropped and we may not put back, said as the user is told.
+std::string LostSetIdNotice(mode_t before, mode_t after) {
+    const mode_t lost = before & ~after & (S_ISUID | S_ISGID);
+    if (lost == 0)
+        return "";
+    const char* bits = lost == (S_ISUID | S_ISGID) ? "os bits setuid e setgid"
+                       : lost == S_ISUID           ? "o bit setuid"
+                                                   : "o bit setgid";
+    return std::string("O arquivo foi salvo, mas perdeu ") + bits +
+           ": o sistema apaga os bits setuid e setgid quando alguém que não é o dono grava no arquivo, e só o "
+           "dono (ou o "
+           "administrador) pode devolvê-los";
 }
 
 } // namespace
 
-void SaveFile(const std::string& fileName, std::string_view bytes) {
-    const std::string path = FollowLinks(fileName);
+struct FileWriter::State {
+    std::string fileName; // as named, for the messages
+    std::string path;     // the file that gets the bytes, links followed
+    bool exists = false;
     struct stat old {};
-    const bool exists = ::stat(path.c_str(), &old) == 0;
-    if (!exists && errno != ENOENT)
+    std::optional<std::size_t> size;
+    std::size_t written = 0;
+    bool finished = false;
+    // The usual path: a new file beside the target, renamed over it.
+    std::unique_ptr<TemporaryFile> temp;
+    // In place: the target itself, opened to write.
+    Fd inPlace{-1};
+
+    // Opens the target to be written in place and reserves size bytes in it.
+    void OpenInPlace(std::size_t newSize) {
+        // O_NONBLOCK: a FIFO put here meanwhile must not hang the open; its type is refused right after.
+        inPlace.Reset(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        struct stat now {};
+        // Blocking writes from here on.
+        if (inPlace.get() < 0 || ::fstat(inPlace.get(), &now) != 0 || !S_ISREG(now.st_mode) ||
+            ::fcntl(inPlace.get(), F_SETFL, 0) != 0)
+            CannotCreate(fileName);
+        old = now;
+        const Room room = Reserve(inPlace.get(), newSize, static_cast<std::size_t>(old.st_blocks) * 512);
+        if (room == Room::Reserved)
+            return;
+        const int why = errno;
+        // A reservation that failed part way may have grown the file; the old bytes were never touched.
+        struct stat after {};
+        if (::fstat(inPlace.get(), &after) == 0 && after.st_size != old.st_size)
+            Unchecked(::ftruncate(inPlace.get(), old.st_size));
+        if (room == Room::Unmeasured)
+            throw FileError(Failure::InPlaceUnsafe, kInPlaceUnmeasured);
+        StreamError(why);
+    }
+
+    // Ends a save in place: the file cut to its new size, its identity put back, synced.
+    std::string FinishInPlace() {
+        if (::ftruncate(inPlace.get(), static_cast<off_t>(written)) != 0)
+            StreamError();
+        KeepIdentity(inPlace.get(), old);
+        struct stat now {};
+        const std::string notice = ::fstat(inPlace.get(), &now) == 0 ? LostSetIdNotice(old.st_mode, now.st_mode) : "";
+        if (::fsync(inPlace.get()) != 0 || inPlace.Close() != 0)
+            StreamError();
+        return notice;
+    }
+
+    // The new bytes are whole in the temporary file, but it cannot take the old file's place: they
+    // are copied into the old file in place instead. from reads the temporary file.
+    std::string CopyInPlace(int from) {
+        OpenInPlace(written);
+        std::string buffer(std::min<std::size_t>(written, std::size_t{1} << 20), '\0');
+        for (std::size_t done = 0; done < written;) {
+            const ssize_t got =
+                ::pread(from, buffer.data(), std::min(buffer.size(), written - done), static_cast<off_t>(done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0 || !WriteAll(inPlace.get(), std::string_view(buffer.data(), static_cast<std::size_t>(got))))
+                StreamError(got == 0 ? EIO : errno);
+            done += static_cast<std::size_t>(got);
+        }
+        return FinishInPlace();
+    }
+};
+
+FileWriter::FileWriter(const std::string& fileName, std::optional<std::size_t> size)
+    : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.fileName = fileName;
+    s.path = FollowLinks(fileName);
+    s.size = size;
+    s.exists = ::stat(s.path.c_str(), &s.old) == 0;
+    if (!s.exists && errno != ENOENT)
         CannotCreate(fileName);
     // A FIFO, device or folder is refused, never replaced by a regular file; so is a file we may not
     // write, even where the folder would let us replace it.
-    if (exists && (!S_ISREG(old.st_mode) || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0))
+    if (s.exists && !S_ISREG(s.old.st_mode))
+        CannotCreate(fileName, 0);
+    if (s.exists && ::faccessat(AT_FDCWD, s.path.c_str(), W_OK, AT_EACCESS) != 0)
         CannotCreate(fileName);
     // Every name of a hard-linked file must see the new text.
-    if (exists && old.st_nlink > 1)
-        return SaveInPlace(fileName, path, bytes);
-    if (!SaveByRename(fileName, path, exists ? &old : nullptr, bytes))
-        SaveInPlace(fileName, path, bytes);
+    if (!s.exists || s.old.st_nlink == 1) {
+        auto temp = std::make_unique<TemporaryFile>(s.path, s.exists);
+        if (temp->fd() >= 0) {
+            // Unmeasured room is no reason to refuse here: the old file stays until the new one is whole.
+            if (size && Reserve(temp->fd(), *size, 0) == Room::Missing)
+                StreamError();
+            s.temp = std::move(temp);
+            return;
+        }
+        if (!s.exists)
+            CannotCreate(fileName);
+    }
+    if (!size)
+        throw FileError(Failure::InPlaceUnsafe, kInPlaceSizeUnknown);
+    s.OpenInPlace(*size);
+}
+
+FileWriter::~FileWriter() = default;
+
+void FileWriter::Write(std::string_view piece) {
+    State& s = *state_;
+    if (!WriteAll(s.temp ? s.temp->fd() : s.inPlace.get(), piece))
+        StreamError();
+    s.written += piece.size();
+}
+
+std::string FileWriter::Finish() {
+    State& s = *state_;
+    if (s.finished)
+        return "";
+    s.finished = true;
+    if (!s.temp)
+        return s.FinishInPlace();
+    TemporaryFile& temp = *s.temp;
+    // After the write, which clears the set-id bits and file capabilities.
+    if (s.exists && !CarryOver(s.path, s.old, temp.fd(), temp.name()))
+        return s.CopyInPlace(temp.fd());
+    // A disk that cannot keep the bytes must not replace the old file. The copy keeps the bytes
+    // open for a save that must still end in place.
+    if (::fsync(temp.fd()) != 0)
+        StreamError();
+    const Fd bytes(::dup(temp.fd()));
+    if (temp.Close() != 0)
+        StreamError();
+    if (!temp.RenameTo(s.path)) {
+        // A sticky folder lets only the owner replace a file that we may still write.
+        if (s.exists && (errno == EPERM || errno == EACCES) && bytes.get() >= 0)
+            return s.CopyInPlace(bytes.get());
+        StreamError();
+    }
+    // Hastens the rename to disk. The new file's bytes are already there, so a failure here is not
+    // reported.
+    Fd folder(::open(FolderOf(s.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0)
+        Unchecked(::fsync(folder.get()));
+    return "";
+}
+
+std::string SaveFile(const std::string& fileName, std::string_view bytes) {
+    FileWriter writer(fileName, bytes.size());
+    writer.Write(bytes);
+    return writer.Finish();
 }
 
 } // namespace text_files

@@ -43,8 +43,9 @@ void BackgroundSave::Run() {
         writing_ = true;
         lock.unlock();
         QString error;
+        QString notice;
         try {
-            text_files::SaveFile(fileName, bytes);
+            notice = QString::fromStdString(text_files::SaveFile(fileName, bytes));
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
         } catch (...) {
@@ -59,9 +60,11 @@ void BackgroundSave::Run() {
         // Told on the thread that owns this, where it still lives.
         QMetaObject::invokeMethod(
             this,
-            [this, error, idle] {
+            [this, error, notice, idle] {
                 if (!error.isEmpty())
                     emit failed(error);
+                if (!notice.isEmpty())
+                    emit noticed(notice);
                 if (idle && !Pending())
                     emit this->idle();
             },

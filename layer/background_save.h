@@ -30,6 +30,8 @@ public:
 signals:
     // error: the text the error box shows.
     void failed(const QString& error);
+    // Saved, with something the user should still be told (see text_files::FileWriter::Finish).
+    void noticed(const QString& notice);
     // Every write asked for is done.
     void idle();
 

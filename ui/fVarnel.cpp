@@ -107,6 +107,8 @@ TfrmArdivo::TfrmArdivo(QWidget* parent)
 
     Gravacao = new BackgroundSave(this);
     connect(Gravacao, &BackgroundSave::failed, this, [this](const QString& erro) { boxes::ShowError(erro, this); });
+    connect(Gravacao, &BackgroundSave::noticed, this,
+            [this](const QString& aviso) { boxes::ShowMessage(aviso, this); });
 
     txtTexto = new Memo(this);
     txtTexto->setObjectName(QStringLiteral("txtTexto"));
@@ -236,11 +238,14 @@ void TfrmArdivo::Panel4Click() {
 
 void TfrmArdivo::Gravar(const std::string& nomeLocal, std::string bytes) {
     // A small text is written at once, as it always was; a large one where writing and syncing it
-    // hold up nothing, its failure shown once it is known.
-    if (bytes.size() < kArquivoGrande)
-        text_files::SaveFile(nomeLocal, bytes);
-    else
+    // hold up nothing, its failure or notice shown once it is known.
+    if (bytes.size() >= kArquivoGrande) {
         Gravacao->Save(nomeLocal, std::move(bytes));
+        return;
+    }
+    // Saved, but with something the user should know (set-id bits the system dropped).
+    if (const std::string aviso = text_files::SaveFile(nomeLocal, bytes); !aviso.empty())
+        boxes::ShowMessage(QString::fromStdString(aviso), this);
 }
 
 void TfrmArdivo::Panel6Click() {

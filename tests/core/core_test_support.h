@@ -1,5 +1,9 @@
 #pragma once
 
+#include <acl/libacl.h>
+#include <sys/acl.h>
+#include <sys/xattr.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -9,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -64,6 +69,28 @@ public:
 private:
     std::string path_;
 };
+
+// The ACL as text with numeric ids, entries separated by commas; "" where it cannot be read.
+inline std::string AclOf(const std::string& path) {
+    acl_t acl = ::acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+    if (acl == nullptr)
+        return "";
+    char* text = ::acl_to_any_text(acl, nullptr, ',', TEXT_NUMERIC_IDS);
+    std::string result = text != nullptr ? text : "";
+    ::acl_free(text);
+    ::acl_free(acl);
+    return result;
+}
+
+// The value of one extended attribute, or nothing where the file has none of that name.
+inline std::optional<std::string> AttributeOf(const std::string& path, const char* name) {
+    std::string value(4096, '\0');
+    const ssize_t n = ::getxattr(path.c_str(), name, value.data(), value.size());
+    if (n < 0)
+        return std::nullopt;
+    value.resize(static_cast<std::size_t>(n));
+    return value;
+}
 
 // The names in a folder, sorted: shows a temporary file left behind.
 inline std::vector<std::string> Entries(const std::string& folder) {
@@ -155,6 +182,16 @@ public:
     ~ScopedFallocatePretends();
     ScopedFallocatePretends(const ScopedFallocatePretends&) = delete;
     ScopedFallocatePretends& operator=(const ScopedFallocatePretends&) = delete;
+};
+
+// While one is alive, the file system can neither reserve space (fallocate: EOPNOTSUPP) nor say
+// how much it has (fstatvfs: no blocks), as ramfs and FUSE file systems without statfs answer.
+class ScopedSizelessFileSystem {
+public:
+    ScopedSizelessFileSystem();
+    ~ScopedSizelessFileSystem();
+    ScopedSizelessFileSystem(const ScopedSizelessFileSystem&) = delete;
+    ScopedSizelessFileSystem& operator=(const ScopedSizelessFileSystem&) = delete;
 };
 
 } // namespace core_test

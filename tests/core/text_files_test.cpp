@@ -393,6 +393,11 @@ TEST_F(PermissionTest, load_unreadableFile_cannotOpen) {
     EXPECT_EQ(result, "Cannot open file " + Path("secret.txt"));
 }
 
+const std::string kInPlaceUnmeasured =
+    "Este sistema de arquivos não reserva espaço nem informa quanto há livre, e este arquivo precisa ser "
+    "gravado no lugar, por cima do antigo: se o espaço acabasse no meio, ele ficaria pela metade. Nada foi "
+    "gravado; o arquivo continua como estava";
+
 // Where the old file stands when a save fails or succeeds.
 enum class Place {
     WritableFolder, // the save replaces the file by a new one
@@ -422,6 +427,7 @@ enum class Fault {
     NoRoomAfterGrowing,    // fallocate says ENOSPC after growing the file part way
     None,                  // nothing: the new text fits
     NoneNoReservation,     // nothing, on a file system that cannot reserve space
+    NoSizeReported,        // a file system that can neither reserve space nor report it (ramfs, FUSE)
 };
 
 bool NeedsSmallDisk(Fault fault) {
@@ -542,6 +548,10 @@ private:
                 core_test::ScopedFallocateFailure unsupported(EOPNOTSUPP);
                 return save();
             }
+            case Fault::NoSizeReported: {
+                core_test::ScopedSizelessFileSystem sizeless;
+                return save();
+            }
             case Fault::FullDisk:
             case Fault::None:
                 return save();
@@ -558,8 +568,12 @@ TEST_P(SaveFaultTest, save_keepsTheOldFileByteForByteUnlessAllOfTheNewTextFits) 
     const std::string outcome = Run();
     SKIP_IF_NO_ORDINARY_USER(outcome);
     const SaveCase& c = GetParam();
-    if (c.fault == Fault::None || c.fault == Fault::NoneNoReservation)
+    if (c.fault == Fault::None || c.fault == Fault::NoneNoReservation ||
+        (c.fault == Fault::NoSizeReported && c.place == Place::WritableFolder))
         EXPECT_EQ(outcome, Expected("", "new"));
+    else if (c.fault == Fault::NoSizeReported)
+        // Written in place with no way to know it fits: refused before a byte is written, saying why.
+        EXPECT_EQ(outcome, Expected(kInPlaceUnmeasured, "old"));
     else if (c.fault == Fault::FullDiskUnreserved && c.place != Place::WritableFolder)
         // What the reservation guards against: a write in place that stops part way cuts the file,
         // and says so. The disk holds 400 KiB in all.
@@ -578,6 +592,7 @@ std::vector<SaveCase> SaveCases() {
         {Fault::NoRoomAfterGrowing, "noRoomAfterGrowing"},
         {Fault::None, "fits"},
         {Fault::NoneNoReservation, "fitsNoReservation"},
+        {Fault::NoSizeReported, "noSizeReported"},
     };
     std::vector<SaveCase> cases;
     for (const Place place : {Place::WritableFolder, Place::ReadOnlyFolder, Place::HardLinked})
@@ -592,6 +607,39 @@ std::vector<SaveCase> SaveCases() {
 
 INSTANTIATE_TEST_SUITE_P(Faults, SaveFaultTest, ::testing::ValuesIn(SaveCases()),
                          [](const auto& info) { return info.param.name; });
+
+// A real ramfs, where the test may mount one: no reservation and no size, as the shim above pretends.
+TEST_F(FileTest, save_onRamfs_replacesOrRefusesInPlaceSayingWhy) {
+    const std::string disk = Path("ram");
+    std::filesystem::create_directory(disk);
+    const std::string big(300000, 'n');
+    const std::string result = core_test::RunInChild([&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return "skip: no private mount namespace here (needs root)";
+        if (::mount("ardivo-test", disk.c_str(), "ramfs", MS_NOSUID | MS_NODEV, nullptr) != 0)
+            return "skip: cannot mount a ramfs here";
+        WriteBytes(disk + "/doc.txt", "antigo");
+        WriteBytes(disk + "/linked.txt", "antigo");
+        if (::link((disk + "/linked.txt").c_str(), (disk + "/other.txt").c_str()) != 0)
+            return "link failed";
+        std::string out;
+        for (const char* name : {"new.txt", "doc.txt", "linked.txt"}) {
+            const std::string error = SaveError(disk + "/" + name, big);
+            const std::string bytes = ReadBytes(disk + "/" + name);
+            out += std::string(name) + ": " + (error.empty() ? "saved" : error) + ", " +
+                   (bytes == big        ? "new"
+                    : bytes == "antigo" ? "old"
+                                        : "other bytes") +
+                   "\n";
+        }
+        for (const std::string& e : Entries(disk))
+            out += e + " ";
+        return out;
+    });
+    SKIP_IF_NO_ORDINARY_USER(result);
+    EXPECT_EQ(result, "new.txt: saved, new\ndoc.txt: saved, new\nlinked.txt: " + kInPlaceUnmeasured +
+                          ", old\ndoc.txt linked.txt new.txt other.txt ");
+}
 
 TEST_F(FileTest, save_hardLinkedFile_everyNameSeesTheNewText) {
     WriteBytes(Path("doc.txt"), "antigo e mais longo que o novo");
@@ -796,17 +844,8 @@ TEST_F(FileTest, encodeSaveLoadDecode_givesBackTheTextForEveryPassword) {
 
 namespace access {
 
-// The ACL as text with numeric ids, entries separated by commas; "" where it cannot be read.
-std::string AclOf(const std::string& path) {
-    acl_t acl = ::acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
-    if (acl == nullptr)
-        return "";
-    char* text = ::acl_to_any_text(acl, nullptr, ',', TEXT_NUMERIC_IDS);
-    std::string result = text != nullptr ? text : "";
-    ::acl_free(text);
-    ::acl_free(acl);
-    return result;
-}
+using core_test::AclOf;
+using core_test::AttributeOf;
 
 bool SetAcl(const std::string& path, const char* text) {
     acl_t acl = ::acl_from_text(text);
@@ -815,16 +854,6 @@ bool SetAcl(const std::string& path, const char* text) {
     const bool ok = ::acl_set_file(path.c_str(), ACL_TYPE_ACCESS, acl) == 0;
     ::acl_free(acl);
     return ok;
-}
-
-// The value of one extended attribute, or nothing where the file has none of that name.
-std::optional<std::string> AttributeOf(const std::string& path, const char* name) {
-    std::string value(4096, '\0');
-    const ssize_t n = ::getxattr(path.c_str(), name, value.data(), value.size());
-    if (n < 0)
-        return std::nullopt;
-    value.resize(static_cast<std::size_t>(n));
-    return value;
 }
 
 struct Stat {
@@ -932,6 +961,73 @@ TEST_P(AccessKeptTest, save_keepsWhoMayUseTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AccessKeptTest, ::testing::ValuesIn(access::Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// A group member saving a colleague's file writes it in place; a write by anyone but the owner
+// drops setuid, and setgid where the group may run the file, and only the owner may set them again.
+struct SetIdCase {
+    const char* name;
+    mode_t mode;
+    mode_t after; // the mode the kernel leaves
+    const char* notice;
+};
+
+class SetIdLostTest : public FileTest, public ::testing::WithParamInterface<SetIdCase> {};
+
+TEST_P(SetIdLostTest, save_asGroupMember_saysWhichSetIdBitsTheSystemDropped) {
+    using namespace access;
+    const SetIdCase& c = GetParam();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a file of another user";
+    const std::string folder = Path("equipe");
+    const std::string file = folder + "/ferramenta";
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(::chmod(Folder().c_str(), 0755), 0);
+    ASSERT_EQ(::chown(folder.c_str(), 0, kTeam), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0775), 0);
+    WriteBytes(file, "antigo");
+    ASSERT_EQ(::chown(file.c_str(), kOwner, kTeam), 0);
+    ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+    const ino_t inode = StatOf(file).inode;
+
+    const std::string result = core_test::RunInChild([&]() -> std::string {
+        const gid_t groups[] = {kTeam};
+        if (::setgroups(1, groups) != 0 || ::setgid(kColleague) != 0 || ::setuid(kColleague) != 0)
+            return "cannot become the colleague";
+        try {
+            return "notice: " + SaveFile(file, "novo");
+        } catch (const FileError& e) {
+            return std::string("error: ") + e.what();
+        }
+    });
+    EXPECT_EQ(result, "notice: "s + c.notice);
+    EXPECT_EQ(ReadBytes(file), "novo");
+    const Stat after = StatOf(file);
+    EXPECT_EQ(after.inode, inode);
+    EXPECT_EQ(after.uid, kOwner);
+    EXPECT_EQ(after.mode, c.after);
+}
+
+// How the user is told, whatever the bits: the system drops both, only the owner may set them again.
+#define LOST(bits)                                                                                                     \
+    "O arquivo foi salvo, mas perdeu " bits ": o sistema apaga os bits setuid e setgid quando alguém que não é o "  \
+    "dono grava no arquivo, e só o dono (ou o administrador) pode devolvê-los"
+const char kLostBoth[] = LOST("os bits setuid e setgid");
+const char kLostSetuid[] = LOST("o bit setuid");
+const char kLostSetgid[] = LOST("o bit setgid");
+#undef LOST
+
+INSTANTIATE_TEST_SUITE_P(Modes, SetIdLostTest,
+                         ::testing::Values(SetIdCase{"setuid", 04775, 0775, kLostSetuid},
+                                           SetIdCase{"setgid", 02775, 0775, kLostSetgid},
+                                           SetIdCase{"both", 06775, 0775, kLostBoth},
+                                           // Without group execute, setgid marks locking and stays.
+                                           SetIdCase{"setgidNotExecutable", 02664, 02664, ""},
+                                           SetIdCase{"none", 0664, 0664, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -41,6 +41,31 @@ for refused in "--abrir a.txt" "a.txt b.txt"; do
         fail "'$refused' explained: $(cat "$E2E_TMP/err")"
 done
 
+# Qt's own options reach Qt with one dash or two: a platform that does not exist makes Qt itself
+# refuse to start, where the program's own parser would call the option unknown.
+for dashes in - --; do
+    rc=0
+    # Qt aborts: no core file for that.
+    (
+        ulimit -c 0
+        exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ASAN_OPTIONS=detect_leaks=0:handle_abort=0 \
+            "$app" "${dashes}platform" nenhuma
+    ) >"$E2E_TMP/out" 2>"$E2E_TMP/err" || rc=$?
+    ! grep -q 'opção desconhecida' "$E2E_TMP/err" || fail "${dashes}platform was refused as unknown"
+    grep -q '"nenhuma"' "$E2E_TMP/err" || fail "${dashes}platform did not reach Qt: $(cat "$E2E_TMP/err")"
+    [ "$rc" != 0 ] || fail "${dashes}platform nenhuma started"
+done
+
+# The command line alone, without the windows' program beside it or installed: it says so and ends.
+mkdir "$E2E_TMP/alone"
+cp "$app" "$E2E_TMP/alone/ardivo"
+rc=0
+env -u DISPLAY -u WAYLAND_DISPLAY "$E2E_TMP/alone/ardivo" >"$E2E_TMP/out" 2>"$E2E_TMP/err" || rc=$?
+[ "$rc" = 127 ] || fail "without the windows' program, ardivo ended with status $rc, not 127"
+grep -q "^ardivo: não foi possível abrir a janela (.*ardivo-janela): arquivo ou pasta inexistente" "$E2E_TMP/err" ||
+    fail "without the windows' program, ardivo said: $(cat "$E2E_TMP/err")"
+"$E2E_TMP/alone/ardivo" --version >/dev/null || fail "the command line alone does not answer --version"
+
 # A missing file: the main window comes up, then the error box over it, titled like it.
 start_display
 start_app "$app" "$E2E_TMP/falta.txt"

@@ -36,6 +36,7 @@ dpkg -x "$deb" "$root"
 
 expected=(
     usr/bin/ardivo
+    usr/libexec/ardivo/ardivo-janela
     "usr/share/applications/$id.desktop"
     "usr/share/metainfo/$id.metainfo.xml"
     "usr/share/icons/hicolor/scalable/apps/$id.svg"
@@ -50,7 +51,9 @@ done
 for path in "${expected[@]}"; do
     [ -f "$root/$path" ] || fail "missing /$path"
 done
-[ -x "$root/usr/bin/ardivo" ] || fail "/usr/bin/ardivo is not executable"
+for program in usr/bin/ardivo usr/libexec/ardivo/ardivo-janela; do
+    [ -x "$root/$program" ] || fail "/$program is not executable"
+done
 
 # The default manual page is English; the Portuguese one is the pt_BR translation.
 zcat "$root/usr/share/man/man1/ardivo.1.gz" 2>/dev/null | grep -qx '.SH NAME' || fail "man1/ardivo.1 is not the English page"
@@ -72,8 +75,14 @@ stray=$(cd "$root" && find . -type f \( -path './usr/include/*' -o -name '*.a' -
 [ -z "$stray" ] || fail "files a user has no use for: $stray"
 
 # Debug information would make the package several times larger for nothing the user runs.
-binary_type=$(file -b "$root/usr/bin/ardivo")
-[[ $binary_type == *", stripped"* ]] || fail "/usr/bin/ardivo is not stripped: $binary_type"
+for program in usr/bin/ardivo usr/libexec/ardivo/ardivo-janela; do
+    binary_type=$(file -b "$root/$program")
+    [[ $binary_type == *", stripped"* ]] || fail "/$program is not stripped: $binary_type"
+done
+# The command line reads its options and runs the filter without Qt; only the windows load it.
+if objdump -p "$root/usr/bin/ardivo" | grep -q 'NEEDED.*libQt6'; then
+    fail "/usr/bin/ardivo loads Qt: $(objdump -p "$root/usr/bin/ardivo" | grep NEEDED | tr -s ' ')"
+fi
 
 # Files owned by the builder's account would belong to a random user on the target system.
 not_root=$(dpkg-deb -c "$deb" | awk '$2 != "root/root"')
