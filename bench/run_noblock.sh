@@ -8,8 +8,8 @@
 #   the peak resident memory of the process.
 # In Ardivo, a chain of commands follows each encode, each watched the same way: Salvar to a new file,
 # undo of the encode, Abrir of that saved file over the text, an undo of that cancelled with Esc once
-# its progress window shows, and the undo again; the peak resident memory after the last is the whole
-# chain's.
+# its progress window shows, the undo again, and an Abrir over the text cancelled with Esc while its
+# parts go in; the peak resident memory after the last is the whole chain's.
 # bench/noblock_probe does the watching; see it for how each is taken.
 # Usage: bench/run_noblock.sh [FOLDER [RUNS [SIZES...]]]
 #   FOLDER keeps the files and the raw results (build/noblock by default), RUNS per program and size
@@ -182,6 +182,18 @@ chain() {
     watched "$main" "$y" "${result%.json}-cancel.json" cancel_soon
     wait_until 15 "the main window to get the focus back" window_active "$main"
     watched "$main" "$y" "${result%.json}-again.json" xdotool key --clearmodifiers ctrl+z
+    # An Abrir of the saved file over the text, cancelled with Esc while its parts go in: the text
+    # before comes back.
+    wait_until 15 "the main window to get the focus back" window_active "$main"
+    xdotool key --clearmodifiers ctrl+o
+    wait_other_active "$main" >/dev/null
+    name_in_dialog "$saved"
+    open_cancelled() {
+        xdotool key --clearmodifiers Return
+        sleep 1.5
+        xdotool key --clearmodifiers Escape
+    }
+    watched "$main" "$y" "${result%.json}-opencancel.json" open_cancelled
     rm -f "$saved"
 }
 
@@ -192,7 +204,7 @@ for mib in "${sizes[@]}"; do
             measure "$program" "$out/lines-$mib.txt" "$out/$program-$mib-$run.json"
             echo "$program $mib MiB run $run: $(cat "$out/$program-$mib-$run.json")"
             if [ "$program" != mousepad ]; then
-                for phase in encode save undo reopen cancel again; do
+                for phase in encode save undo reopen cancel again opencancel; do
                     echo "$program $mib MiB run $run, $phase: $(cat "$out/$program-$mib-$run-$phase.json" 2>/dev/null)"
                 done
             fi
@@ -226,9 +238,9 @@ for mib in sizes:
         b = f" {med('before', mib, key) * scale:.0f} {unit} |" if before else ""
         print(f"| {mib} | {name} |{b} {a:.0f} {unit} | {m:.0f} {unit} | {a / m if m else float('nan'):.2f}x |")
     # The commands that follow each open, in Ardivo only.
-    for phase in ("encode", "save", "undo", "reopen", "cancel", "again"):
+    for phase in ("encode", "save", "undo", "reopen", "cancel", "again", "opencancel"):
         keys = [("longest_unanswered_ms", "longest unanswered ping", 1, "ms"), ("done_ms", "work done", 1, "ms")]
-        if phase in ("encode", "again"):
+        if phase in ("encode", "opencancel"):
             keys.append(("peak_rss_bytes", "peak RSS" if phase == "encode" else "peak RSS of the whole chain",
                          1 / 2**20, "MiB"))
         for key, name, scale, unit in keys:
