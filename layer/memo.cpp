@@ -215,7 +215,7 @@ std::size_t Memo::KeptBytes(const QTextCursor& cursor) const {
     // whole less the selection: a selection or insertion that parts a surrogate pair leaves its
     // halves alone, each written as U+FFFD, longer than the placeholder's byte they were part of.
     const QString held = document()->toRawText();
-    const std::vector<LineBreak> breaks = Breaks();
+    const std::vector<LineBreak> breaks = records_.Breaks(document());
     const qsizetype start = cursor.selectionStart();
     const qsizetype end = cursor.selectionEnd();
     const QStringView before = QStringView(held).first(start);
@@ -271,11 +271,11 @@ void Memo::PressEnter() {
     std::optional<LineBreak> ending;
     std::optional<LineBreak> above;
     for (QTextBlock b = last.next(); b.isValid() && !ending; b = b.next())
-        if (BreakBefore(b) != LineBreak::Soft)
-            ending = BreakBefore(b);
+        if (records_.Before(b) != LineBreak::Soft)
+            ending = records_.Before(b);
     for (QTextBlock b = first; b.previous().isValid() && !above; b = b.previous())
-        if (BreakBefore(b) != LineBreak::Soft)
-            above = BreakBefore(b);
+        if (records_.Before(b) != LineBreak::Soft)
+            above = records_.Before(b);
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     InsertLineBreak(cursor, shown_text::EnterBreak(ending, above));
@@ -397,9 +397,9 @@ void Memo::StepOverSoftBreak(const QKeyEvent* e) {
     const bool forward = e->matches(QKeySequence::Delete) || e->matches(QKeySequence::DeleteEndOfWord) ||
                          e->matches(QKeySequence::DeleteEndOfLine);
     const QTextBlock block = cursor.block();
-    if (backward && cursor.atBlockStart() && block.previous().isValid() && BreakBefore(block) == LineBreak::Soft)
+    if (backward && cursor.atBlockStart() && block.previous().isValid() && records_.Before(block) == LineBreak::Soft)
         cursor.setPosition(cursor.position() - 1);
-    else if (forward && cursor.atBlockEnd() && block.next().isValid() && BreakAfter(block) == LineBreak::Soft)
+    else if (forward && cursor.atBlockEnd() && block.next().isValid() && records_.After(block) == LineBreak::Soft)
         cursor.setPosition(cursor.position() + 1);
     else
         return;

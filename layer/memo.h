@@ -1,5 +1,6 @@
 #pragma once
 
+#include "line_records.h"
 #include "shown_text.h"
 #include "text_files.h"
 #include "text_history.h"
@@ -123,24 +124,15 @@ protected:
 
 private:
     class EditScope;
-    class Reading;
     struct Job;
     class SelectionData;
     friend class SelectionData;
 
-    // The break that ends the line before block (block is not the first), and the one that ends
-    // block's own line (block is not the last). Each break is recorded on both of its lines.
-    shown_text::LineBreak BreakBefore(const QTextBlock& block) const;
-    shown_text::LineBreak BreakAfter(const QTextBlock& block) const;
-    QTextBlockFormat WithBreaks(QTextBlockFormat format, shown_text::LineBreak before,
-                                shown_text::LineBreak after) const;
     // After an edit that changed [from, to), the lines it touched take their breaks from the lines
     // around them, the breaks at its ends follow the seam rules (an empty piece goes with its soft
     // break), and a piece grown past the regrowth limit is split again. Part of the edit's undo
     // step. Returns whether it changed anything.
     bool Mend(int from, int to);
-    // Makes the break after block kind, in both its records.
-    void SetBreakAfter(QTextCursor& cursor, const QTextBlock& block, shown_text::LineBreak kind) const;
     // Removes the break at position at, the joined line keeping the breaks around the two.
     void RemoveBreak(QTextCursor& cursor, int at) const;
     // Splits a line longer than the regrowth limit into pieces. Returns how many breaks it added.
@@ -148,9 +140,6 @@ private:
     // Backspace at the start of a piece, or Delete at its end, steps over the soft break first,
     // so that the key takes the character beyond it, as in one long line.
     void StepOverSoftBreak(const QKeyEvent* e);
-    // The breaks between the lines, in order.
-    std::vector<shown_text::LineBreak> Breaks() const;
-    bool Holds(const QString& shown, const std::vector<shown_text::LineBreak>& breaks) const;
     // The selection as shown, with its breaks.
     shown_text::Typed Selection() const { return Selection(textCursor()); }
     shown_text::Typed Selection(const QTextCursor& cursor) const;
@@ -183,9 +172,6 @@ private:
     // What a whole-text change is: a new text, whose change becomes an undo step, or an undo or redo
     // of one, which the history has taken already (or takes once the text shown is read).
     enum class Step { Record, Undo, Redo };
-    // The most common of breaks, CR LF where there are none: only the lines whose break differs
-    // from it get a format of their own.
-    static shown_text::LineBreak MostCommon(const std::vector<shown_text::LineBreak>& breaks);
     // A small text as the document takes it at once.
     struct AtOnce {
         shown_text::View view;
@@ -234,8 +220,8 @@ private:
     bool MoveWithin(QDropEvent* e);
 
     shown_text::View view_ = shown_text::View::Utf8;
-    // The break of every line whose block format carries none; SetText picks the most common one.
-    shown_text::LineBreak defaultBreak_ = shown_text::LineBreak::CrLf;
+    // The break records of the lines; SetText picks the most common break as their default.
+    LineRecords records_;
     std::size_t capacity_ = text_files::kMemoCapacity;
     std::size_t pieceBound_ = shown_text::kPieceBound;
     std::size_t largeFrom_;

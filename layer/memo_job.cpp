@@ -145,7 +145,7 @@ void Memo::Continue(int budgetMs) {
                 continue;
             }
             if (!j.reading) {
-                j.reading.emplace(*this);
+                j.reading.emplace(document(), records_, view_);
                 j.readsBack = true;
             }
             if (j.reading->Step(partBytes_ * kReadParts)) {
@@ -243,7 +243,7 @@ void Memo::Swap() {
     test_hooks::NoteTextWork(test_hooks::TextWork::Replaced);
     j.old = document();
     j.oldView = view_;
-    j.oldDefault = defaultBreak_;
+    j.oldDefault = records_.Default();
     j.oldMost = mostBytes_;
     j.oldAnchor = textCursor().anchor();
     j.oldPosition = textCursor().position();
@@ -260,11 +260,10 @@ bool Memo::FillPart() {
     j.parts->Next(partBytes_, j.text, j.breaks);
     if (j.text.empty())
         return false;
-    if (!j.defaultChosen && !j.breaks.empty()) {
+    if (!j.writer && !j.breaks.empty()) {
         // The most common break of the first lines.
-        defaultBreak_ = MostCommon(j.breaks);
-        j.previous = defaultBreak_;
-        j.defaultChosen = true;
+        records_.SetDefault(LineRecords::MostCommon(j.breaks));
+        j.writer.emplace(records_, j.plain);
     }
     QTextDocument* doc = document();
     QTextCursor cursor(doc);
@@ -278,12 +277,8 @@ bool Memo::FillPart() {
         setTextCursor(QTextCursor(doc));
         j.atStart = true;
     }
-    for (const LineBreak after : j.breaks) {
-        if (j.previous != defaultBreak_ || after != defaultBreak_)
-            QTextCursor(block).setBlockFormat(WithBreaks(j.plain, j.previous, after));
-        j.previous = after;
-        block = block.next();
-    }
+    if (j.writer)
+        j.writer->Write(cursor, block, j.breaks);
     // A new text's bytes in the document are not needed again (Cancel drops them, Text() reads
     // them back): their memory goes as they go in, so the text is not held twice over.
     if (j.step == Step::Record)
@@ -321,10 +316,12 @@ void Memo::ShowProgress() {
 void Memo::Complete() {
     Job& j = *job_;
     QTextDocument* doc = document();
-    if (!j.defaultChosen)
-        defaultBreak_ = LineBreak::CrLf;
-    else if (j.previous != defaultBreak_)
-        QTextCursor(doc->lastBlock()).setBlockFormat(WithBreaks(j.plain, j.previous, defaultBreak_));
+    if (!j.writer) {
+        records_.SetDefault(LineBreak::CrLf);
+    } else {
+        QTextCursor cursor(doc);
+        j.writer->Close(cursor);
+    }
     doc->setUndoRedoEnabled(true);
     doc->setModified(false);
     if (j.step == Step::Record)
@@ -363,7 +360,7 @@ void Memo::Cancel() {
     setTextCursor(cursor);
     verticalScrollBar()->setValue(j.oldScroll);
     view_ = j.oldView;
-    defaultBreak_ = j.oldDefault;
+    records_.SetDefault(j.oldDefault);
     mostBytes_ = j.oldMost;
     // The history steps back where an undo or redo was under way.
     switch (j.step) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the editor's units share (memo.cpp: its events; memo_whole_text.cpp: its whole-text changes;
-// memo_job.cpp: the job that runs a large one; memo_reading.cpp: the document back to bytes;
-// memo_breaks.cpp: the break records of its lines; memo_selection.cpp: the selection's text handed
+// memo_job.cpp: the job that runs a large one; memo_breaks.cpp: the mending of its
+// lines after an edit; memo_selection.cpp: the selection's text handed
 // out). Not for use outside the editor.
 
 #include "memo.h"
@@ -29,30 +29,6 @@
 
 namespace memo_parts {
 
-// Every break is recorded twice, in the block formats of the two lines it separates: as the break
-// after the first and the break before the second. This relies on two things Qt does (pinned by
-// memo_test's qtJoin_keepsOneOfTheTwoFormats and the undo tests): joining two blocks keeps the
-// format of one of them, never a third, and undo and redo bring back block formats set within an
-// edit. So after an edit each surviving break still has one record on a line the edit did not
-// touch, and Mend copies it back.
-constexpr int kBreakBefore = QTextFormat::UserProperty + 1;
-constexpr int kBreakAfter = QTextFormat::UserProperty + 2;
-
-inline shown_text::LineBreak ToBreak(const QVariant& kind, shown_text::LineBreak otherwise) {
-    if (!kind.isValid())
-        return otherwise;
-    switch (kind.toInt()) {
-    case static_cast<int>(shown_text::LineBreak::Lf):
-        return shown_text::LineBreak::Lf;
-    case static_cast<int>(shown_text::LineBreak::Cr):
-        return shown_text::LineBreak::Cr;
-    case static_cast<int>(shown_text::LineBreak::Soft):
-        return shown_text::LineBreak::Soft;
-    default:
-        return shown_text::LineBreak::CrLf;
-    }
-}
-
 // From this size on, a whole-text change goes in a part at a time while the event loop runs; and a
 // document this large is destroyed in a thread of its own.
 constexpr std::size_t kLargeText = std::size_t{1} << 20;
@@ -60,28 +36,8 @@ constexpr std::size_t kLargeText = std::size_t{1} << 20;
 // maps as much at a time.
 constexpr std::size_t kReadStep = std::size_t{4} << 20;
 
-inline std::u16string_view Utf16(QStringView s) {
-    return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())};
-}
-
-inline QString ToQString(std::u16string_view s) {
-    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-// The break records of a document's lines, each block format looked up once: lines share a handful.
-class BreakFormats {
-public:
-    explicit BreakFormats(const QTextDocument* doc);
-    // Whether any line has a break of its own: until one has, every break is the default.
-    bool Any() const { return any_; }
-    // The break before block (not the first), otherwise where its format records none (the same
-    // otherwise for every call: the answer is kept per format).
-    shown_text::LineBreak Before(const QTextBlock& block, shown_text::LineBreak otherwise);
-
-private:
-    bool any_;
-    std::vector<std::pair<int, shown_text::LineBreak>> known_;
-};
+using line_records::ToQString;
+using line_records::Utf16;
 
 } // namespace memo_parts
 
@@ -142,32 +98,6 @@ private:
     mutable std::optional<QString> built_;
 };
 
-// The bytes of the editor's document a run of lines at a time, so that a large text is read between
-// turns of the event loop; Held reads it all in one step. The document must not change meanwhile.
-class Memo::Reading {
-public:
-    // lastBreak stands for the break before the last line, in a document still being filled whose
-    // last line has no record of it yet.
-    explicit Reading(const Memo& memo, std::optional<shown_text::LineBreak> lastBreak = std::nullopt);
-    // Reads on through the line about units UTF-16 units ahead; true once the whole text is read.
-    bool Step(std::size_t units);
-    // The UTF-16 units read, and all of them.
-    std::size_t Done() const { return static_cast<std::size_t>(from_); }
-    std::size_t Total() const { return static_cast<std::size_t>(end_); }
-    std::string Take() { return std::move(bytes_); }
-
-private:
-    const Memo& memo_;
-    QTextCursor cursor_;
-    memo_parts::BreakFormats formats_;
-    QTextBlock last_;
-    std::optional<shown_text::LineBreak> lastBreak_;
-    int from_ = 0; // where the next line starts
-    int end_;
-    std::string bytes_;
-    std::vector<shown_text::LineBreak> breaks_;
-};
-
 // One whole-text change, from the command that asks for it to its end: a new text, a shift of the
 // text, or an undo or redo of one. It goes through its phases in order, each a step at a time
 // between turns of the event loop, under one timer and one progress window:
@@ -197,7 +127,7 @@ struct Memo::Job {
     // The new text, once known.
     std::optional<std::string> bytes;
     // 2. The text shown, read back where needed; and its bytes once known.
-    std::optional<Reading> reading;
+    std::optional<LineRecords::Reading> reading;
     bool readsBack = false;
     std::optional<std::string> current;
     // 3. A shift, and how much of the text shown it has mapped (into before, until it is whole).
@@ -222,11 +152,10 @@ struct Memo::Job {
     // Once the documents are swapped.
     std::optional<shown_text::ViewChoice> choice;
     std::optional<shown_text::ShownParts> parts;
-    bool defaultChosen = false;
+    // Once the most common break of the first lines is chosen, what records the breaks.
+    std::optional<LineRecords::Writer> writer;
     // Whether the editor's cursor went back to the start after the first part.
     bool atStart = false;
-    // The break that ends the line before the next part's first.
-    shown_text::LineBreak previous = shown_text::LineBreak::CrLf;
     QTextBlockFormat plain;
     // Where the memory of the bytes in the document given back so far ends.
     std::size_t givenBack = 0;

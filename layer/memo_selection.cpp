@@ -50,7 +50,7 @@ shown_text::Typed Memo::Selection(const QTextCursor& cursor) const {
             continue;
         }
         block = block.next();
-        const LineBreak kind = BreakBefore(block);
+        const LineBreak kind = records_.Before(block);
         // A soft break is not part of the text.
         if (kind != LineBreak::Soft) {
             selection.text += u'\n';

@@ -10,7 +10,6 @@
 #include <QTextDocument>
 
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <utility>
 
@@ -23,13 +22,6 @@
 using memo_parts::kLargeText;
 using memo_parts::kReadStep;
 using shown_text::LineBreak;
-
-LineBreak Memo::MostCommon(const std::vector<LineBreak>& breaks) {
-    std::array<std::size_t, 4> counts{};
-    for (LineBreak b : breaks)
-        ++counts[static_cast<std::size_t>(b)];
-    return static_cast<LineBreak>(std::max_element(counts.begin(), counts.end()) - counts.begin());
-}
 
 std::string Memo::Text() const {
     test_hooks::NoteTextWork(test_hooks::TextWork::Read);
@@ -112,7 +104,7 @@ void Memo::Clear() {
     }
     test_hooks::NoteTextWork(test_hooks::TextWork::Replaced);
     view_ = shown_text::View::Utf8;
-    defaultBreak_ = LineBreak::CrLf;
+    records_.SetDefault(LineBreak::CrLf);
     mostBytes_ = 0;
     known_ = std::string();
 }
@@ -184,8 +176,8 @@ bool Memo::Replace(std::string bytes, Step step) {
         // least, so only a text of a near size can be equal.
         const auto units = static_cast<std::size_t>(document()->characterCount() - 1);
         const bool maybeEqual = bytes.size() >= units / 4 && (!mostBytes_ || bytes.size() <= *mostBytes_);
-        if (known_          ? *known_ == bytes && (view != view_ || Holds(shown, breaks))
-            : view == view_ ? Holds(shown, breaks)
+        if (known_          ? *known_ == bytes && (view != view_ || records_.Holds(document(), shown, breaks))
+            : view == view_ ? records_.Holds(document(), shown, breaks)
                             : maybeEqual && bytes == Held())
             return false;
         history_.Changed(TakeHeld());
@@ -201,7 +193,7 @@ void Memo::SetAtOnce(std::string bytes, const AtOnce& at) {
     // Qt's own undo steps go with the text they were made on.
     const QScopedValueRollback whole(replacing_, true);
     view_ = at.view;
-    defaultBreak_ = MostCommon(breaks);
+    records_.SetDefault(LineRecords::MostCommon(breaks));
     if (static_cast<std::size_t>(document()->characterCount()) > kLargeText) {
         // A large text replaced goes aside at once, and is destroyed once the new one shows.
         QTextDocument* old = document();
@@ -212,31 +204,27 @@ void Memo::SetAtOnce(std::string bytes, const AtOnce& at) {
     test_hooks::NoteTextWork(test_hooks::TextWork::Replaced);
     mostBytes_ = bytes.size();
     known_ = std::move(bytes);
-    if (std::ranges::all_of(breaks, [this](LineBreak b) { return b == defaultBreak_; }))
-        return;
+    records_.RecordAll(document(), breaks);
+}
 
-    // The breaks are part of the text just set, not an edit the user could undo.
-    QTextDocument* doc = document();
-    const bool undoable = doc->isUndoRedoEnabled();
-    doc->setUndoRedoEnabled(false);
-    const QTextBlockFormat plain = doc->firstBlock().blockFormat();
-    QTextCursor cursor(doc);
-    cursor.beginEditBlock();
-    LineBreak before = defaultBreak_;
-    QTextBlock block = doc->firstBlock();
-    for (LineBreak after : breaks) {
-        if (before != defaultBreak_ || after != defaultBreak_) {
-            cursor.setPosition(block.position());
-            cursor.setBlockFormat(WithBreaks(plain, before, after));
-        }
-        before = after;
-        block = block.next();
-    }
-    if (before != defaultBreak_) {
-        cursor.setPosition(block.position());
-        cursor.setBlockFormat(WithBreaks(plain, before, defaultBreak_));
-    }
-    cursor.endEditBlock();
-    doc->setUndoRedoEnabled(undoable);
-    doc->setModified(false);
+std::string Memo::Held() const {
+    return LineRecords::Reading::All(document(), records_, view_);
+}
+
+std::string Memo::Incoming() const {
+    const Job& j = *job_;
+    if (!j.parts)
+        return *j.bytes;
+    // The parts given out are in the document, but for the record of the last break; the rest are
+    // still bytes.
+    std::string bytes =
+        LineRecords::Reading::All(document(), records_, view_, j.writer ? j.writer->Previous() : LineBreak::CrLf);
+    bytes.append(*j.bytes, j.parts->Given());
+    return bytes;
+}
+
+std::string Memo::TakeHeld() {
+    std::string bytes = known_ ? std::move(*known_) : Held();
+    known_.reset();
+    return bytes;
 }
