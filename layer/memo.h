@@ -4,6 +4,7 @@
 #include "shown_text.h"
 #include "text_files.h"
 #include "text_history.h"
+#include "whole_text_job.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -32,7 +33,7 @@ class QTextCursor;
 // clearing the whole text is one undo step. A large text goes in a part at a time while the event
 // loop runs, so that the window keeps answering and its first lines show at once; meanwhile the
 // editor is busy: read-only, with a progress window after half a second and Cancel.
-class Memo : public QPlainTextEdit {
+class Memo : public QPlainTextEdit, private WholeTextJob::Editor {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Memo)
 
@@ -52,18 +53,8 @@ public:
     // The same, taking the bytes over. A large text makes the editor busy until it is all in;
     // doing names the work in the progress window ("Abrindo…").
     bool Take(std::string bytes, const QString& doing = {});
-    // Bytes that come a part at a time, such as a file's. Step reads about size more bytes and gives
-    // true once all are in; Take then gives them. Either may throw an exception whose what() is the
-    // error to show.
-    class Source {
-    public:
-        virtual ~Source() = default;
-        virtual bool Step(std::size_t size) = 0;
-        virtual std::string Take() = 0;
-        // How many bytes there are, and how many are read, for the progress shown (0: unknown).
-        virtual std::size_t Size() const { return 0; }
-        virtual std::size_t Read() const { return 0; }
-    };
+    // Bytes that come a part at a time, such as a file's (see TextSource).
+    using Source = TextSource;
     // Takes the bytes source gives as the text, as Take does. Where they do not all come in the first
     // part, the editor is busy from then on, and a later error ends the change with an error box
     // (one in the first part is thrown here).
@@ -124,7 +115,6 @@ protected:
 
 private:
     class EditScope;
-    struct Job;
     class SelectionData;
     friend class SelectionData;
 
@@ -159,19 +149,7 @@ private:
     std::string Held() const;
     // The same, read from the document only where the bytes are not known.
     std::string HeldBytes() const { return known_ ? *known_ : Held(); }
-    // The same, taking the known bytes: they are not known any more.
-    std::string TakeHeld();
-    // Whether the bytes of the text can be had without holding up the window: known, or few enough
-    // to read at once.
-    bool BytesAtHand() const;
-    // Keeps bytes, the text's, as known where they are small; a large text's bytes are not kept
-    // beside its document, which holds them.
-    void KeepKnown(std::string bytes);
-    // While a new text goes in: the part in the document, then the rest of the bytes.
-    std::string Incoming() const;
-    // What a whole-text change is: a new text, whose change becomes an undo step, or an undo or redo
-    // of one, which the history has taken already (or takes once the text shown is read).
-    enum class Step { Record, Undo, Redo };
+    using Step = WholeTextStep;
     // A small text as the document takes it at once.
     struct AtOnce {
         shown_text::View view;
@@ -189,22 +167,34 @@ private:
     QTextDocument* FreshDocument();
     // Makes doc the editor's document, following its changes; the one it replaces stays as it is.
     void Show(QTextDocument* doc);
-    // The job of a whole-text change (memo_job.cpp): Begin makes the editor busy with one, Start
-    // runs its first slice and says whether the text may change; Continue runs it on for about
-    // budgetMs (to its end with a negative budget); End ends it, running what waits for it where it
-    // completed.
+    // The job of a whole-text change (whole_text_job.h): Begin makes the editor busy with one, Start
+    // runs its first slice and says whether the text may change.
     void Begin(const QString& doing);
     bool Start();
-    void Continue(int budgetMs);
-    void Decide();
-    void Swap();
-    // Shows the next part of the new text; false where it held no text.
-    bool FillPart();
-    void ShowProgress();
-    void Complete();
-    void End(bool completed);
+    // What the job needs of the editor.
+    QPlainTextEdit& Widget() override { return *this; }
+    void RunJob(int budgetMs) override;
+    void CancelJob() override { Cancel(); }
+    void JobEnded(WholeTextJob::End how) override;
+    void JobStepped() override { emit jobStepped(); }
+    // Whether the bytes of the text can be had without holding up the window: known, or few enough
+    // to read at once.
+    bool BytesAtHand() const override;
+    // The whole text's bytes, taking the known bytes: they are not known any more.
+    std::string TakeHeld() override;
+    // Keeps bytes, the text's, as known where they are small; a large text's bytes are not kept
+    // beside its document, which holds them.
+    void KeepKnown(std::string bytes) override;
+    shown_text::View ShownView() const override { return view_; }
+    void SetShownView(shown_text::View view) override { view_ = view; }
+    LineRecords& Records() override { return records_; }
+    TextHistory& History() override { return history_; }
+    void PutAtOnce(std::string bytes) override;
+    WholeTextJob::Aside SetAside() override;
+    QTextDocument* PutBack(const WholeTextJob::Aside& aside) override;
+    void Whole(std::size_t bytes) override { mostBytes_ = bytes; }
     // Destroys a document the editor no longer shows: a large one once the text in its place shows.
-    void Dispose(QTextDocument* doc);
+    void Dispose(QTextDocument* doc) override;
     // Undo or redo of a whole-text change, where the editor's own undo has nothing left to do.
     bool WholeTextStepFor(bool undo) const;
     void StepWholeText(bool undo);
@@ -245,7 +235,7 @@ private:
     // change of a small text until the next edit, and from a read of a large one until the change
     // that needed them.
     std::optional<std::string> known_;
-    std::unique_ptr<Job> job_;
+    std::unique_ptr<WholeTextJob> job_;
     // Whether the last job's text differed from the one it replaced.
     bool lastChanged_ = false;
     // Documents replaced, destroyed one at a time once the text in their place shows.
