@@ -27,7 +27,7 @@
 
 // The editor's events. Invariant: what the editor shows is what its bytes show when opened afresh
 // (soft breaks aside), and it never holds more than its capacity; every edit runs in an EditScope,
-// whose end mends the lines it touched (memo_breaks.cpp). Whole-text changes: memo_whole_text.cpp.
+// whose end mends the lines it touched (line_mending.h). Whole-text changes: memo_whole_text.cpp.
 
 using memo_parts::kLargeText;
 using memo_parts::ToQString;
@@ -180,7 +180,7 @@ void Memo::Follow(QTextDocument* doc) {
             history_.Edited();
             known_.reset();
         }
-        if (mending_)
+        if (mending_.Active())
             return; // a soft break holds no bytes, and a mended seam never adds one
         if (scope_ && !replacing_)
             scope_->Changed(position, removed, added);
@@ -267,18 +267,10 @@ void Memo::PressEnter() {
     const QTextDocument* doc = document();
     const QTextBlock first = doc->findBlock(cursor.selectionStart());
     const QTextBlock last = doc->findBlock(cursor.selectionEnd());
-    // The real breaks nearest the selection, past any soft ones.
-    std::optional<LineBreak> ending;
-    std::optional<LineBreak> above;
-    for (QTextBlock b = last.next(); b.isValid() && !ending; b = b.next())
-        if (records_.Before(b) != LineBreak::Soft)
-            ending = records_.Before(b);
-    for (QTextBlock b = first; b.previous().isValid() && !above; b = b.previous())
-        if (records_.Before(b) != LineBreak::Soft)
-            above = records_.Before(b);
+    const LineBreak kind = mending_.EnterBreak(first, last);
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    InsertLineBreak(cursor, shown_text::EnterBreak(ending, above));
+    mending_.InsertLineBreak(cursor, kind);
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
@@ -297,7 +289,7 @@ void Memo::Insert(const shown_text::Typed& typed) {
             continue;
         if (i > start)
             cursor.insertText(text.sliced(start, i - start));
-        InsertLineBreak(cursor, typed.breaks[k++]);
+        mending_.InsertLineBreak(cursor, typed.breaks[k++]);
         start = i + 1;
     }
     if (text.size() > start)
@@ -396,13 +388,12 @@ void Memo::StepOverSoftBreak(const QKeyEvent* e) {
                           e->matches(QKeySequence::DeleteStartOfWord);
     const bool forward = e->matches(QKeySequence::Delete) || e->matches(QKeySequence::DeleteEndOfWord) ||
                          e->matches(QKeySequence::DeleteEndOfLine);
-    const QTextBlock block = cursor.block();
-    if (backward && cursor.atBlockStart() && block.previous().isValid() && records_.Before(block) == LineBreak::Soft)
-        cursor.setPosition(cursor.position() - 1);
-    else if (forward && cursor.atBlockEnd() && block.next().isValid() && records_.After(block) == LineBreak::Soft)
-        cursor.setPosition(cursor.position() + 1);
-    else
+    std::optional<int> to = backward ? mending_.OverSoftBreak(cursor, true) : std::nullopt;
+    if (!to && forward)
+        to = mending_.OverSoftBreak(cursor, false);
+    if (!to)
         return;
+    cursor.setPosition(*to);
     setTextCursor(cursor);
 }
 

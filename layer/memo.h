@@ -1,5 +1,6 @@
 #pragma once
 
+#include "line_mending.h"
 #include "line_records.h"
 #include "shown_text.h"
 #include "text_files.h"
@@ -118,15 +119,8 @@ private:
     class SelectionData;
     friend class SelectionData;
 
-    // After an edit that changed [from, to), the lines it touched take their breaks from the lines
-    // around them, the breaks at its ends follow the seam rules (an empty piece goes with its soft
-    // break), and a piece grown past the regrowth limit is split again. Part of the edit's undo
-    // step. Returns whether it changed anything.
-    bool Mend(int from, int to);
-    // Removes the break at position at, the joined line keeping the breaks around the two.
-    void RemoveBreak(QTextCursor& cursor, int at) const;
-    // Splits a line longer than the regrowth limit into pieces. Returns how many breaks it added.
-    int SplitPiece(QTextCursor& cursor, const QTextBlock& block) const;
+    // Mends the lines an edit that changed [from, to) touched (see LineMending::Mend).
+    bool Mend(int from, int to) { return mending_.Mend(document(), from, to, pieceBound_); }
     // Backspace at the start of a piece, or Delete at its end, steps over the soft break first,
     // so that the key takes the character beyond it, as in one long line.
     void StepOverSoftBreak(const QKeyEvent* e);
@@ -203,7 +197,6 @@ private:
     bool Refused(const QString& text, bool keepBreaks, bool box) const;
     // Shows an error box once the edit under way has ended (at once where none is).
     void Complain(const QString& error) const;
-    void InsertLineBreak(QTextCursor& cursor, shown_text::LineBreak kind) const;
     void PressEnter();
     void Insert(const shown_text::Typed& typed);
     // Moves the text dragged within the editor to where it is dropped; false for any other drop.
@@ -212,12 +205,12 @@ private:
     shown_text::View view_ = shown_text::View::Utf8;
     // The break records of the lines; SetText picks the most common break as their default.
     LineRecords records_;
+    LineMending mending_{records_};
     std::size_t capacity_ = text_files::kMemoCapacity;
     std::size_t pieceBound_ = shown_text::kPieceBound;
     std::size_t largeFrom_;
     std::size_t partBytes_;
     int partsPerTurn_ = 0;
-    bool mending_ = false;
     // At least the count of bytes held, when known; an edit outside an edit scope (undo, redo)
     // forgets it.
     std::optional<std::size_t> mostBytes_ = 0;

@@ -1,8 +1,7 @@
 #pragma once
 
 // What the editor's units share (memo.cpp: its events; memo_whole_text.cpp: its whole-text changes;
-// memo_breaks.cpp: the mending of its lines after an edit; memo_selection.cpp: the selection's text
-// handed out). Not for use outside the editor.
+// memo_selection.cpp: the selection's text handed out). Not for use outside the editor.
 
 #include "memo.h"
 #include "work_progress.h"

@@ -1,24 +1,18 @@
-#include "memo_parts.h"
-
-#include <QTextBlock>
+#include "line_mending.h"
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
-// The mending of the editor's lines after an edit. Invariant: once Mend has run on the lines an edit
-// touched, their break records hold again as line_records.h states, the seam rules hold where two
-// breaks meet, and no piece is longer than the regrowth limit.
-
-using memo_parts::Utf16;
+using line_records::Utf16;
 using shown_text::LineBreak;
 
-bool Memo::Mend(int from, int to) {
-    QTextDocument* doc = document();
+bool LineMending::Mend(QTextDocument* doc, int from, int to, std::size_t pieceBound) {
     const QTextBlock first = doc->findBlock(from);
     const QTextBlock last = doc->findBlock(std::max(from, to));
     if (!first.isValid() || !last.isValid())
         return false;
-    mending_ = true;
+    active_ = true;
 
     // The touched lines, and the breaks around and between them: breaks[i] comes before
     // lines[i], breaks[i + 1] after it. The line before the edit is untouched, and its record of
@@ -115,12 +109,12 @@ bool Memo::Mend(int from, int to) {
     }
 
     // A touched line that grew past the regrowth limit, by typing or pasting.
-    const auto limit = static_cast<int>(shown_text::kRegrowth * pieceBound_);
+    const auto limit = static_cast<int>(shown_text::kRegrowth * pieceBound);
     for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() <= to; b = b.next()) {
         if (b.length() - 1 <= limit)
             continue;
         change();
-        const int added = SplitPiece(cursor, b);
+        const int added = SplitPiece(cursor, b, pieceBound);
         to += added;
         for (int k = 0; k < added; ++k) // on to the last piece
             b = b.next();
@@ -128,12 +122,12 @@ bool Memo::Mend(int from, int to) {
 
     if (changed)
         cursor.endEditBlock();
-    mending_ = false;
+    active_ = false;
     return changed;
 }
 
-void Memo::RemoveBreak(QTextCursor& cursor, int at) const {
-    const QTextBlock earlier = document()->findBlock(at);
+void LineMending::RemoveBreak(QTextCursor& cursor, int at) const {
+    const QTextBlock earlier = cursor.document()->findBlock(at);
     const LineBreak before = records_.Before(earlier);
     const LineBreak after = records_.After(earlier.next());
     cursor.setPosition(at);
@@ -141,11 +135,11 @@ void Memo::RemoveBreak(QTextCursor& cursor, int at) const {
     cursor.setBlockFormat(records_.WithBreaks(cursor.blockFormat(), before, after));
 }
 
-int Memo::SplitPiece(QTextCursor& cursor, const QTextBlock& block) const {
+int LineMending::SplitPiece(QTextCursor& cursor, const QTextBlock& block, std::size_t pieceBound) const {
     const QString text = block.text();
     std::vector<std::size_t> ends;
-    for (std::size_t start = 0; static_cast<std::size_t>(text.size()) - start > pieceBound_;) {
-        start = shown_text::PieceEnd(Utf16(text), start, pieceBound_);
+    for (std::size_t start = 0; static_cast<std::size_t>(text.size()) - start > pieceBound;) {
+        start = shown_text::PieceEnd(Utf16(text), start, pieceBound);
         ends.push_back(start);
     }
     const int at = block.position();
@@ -162,8 +156,29 @@ int Memo::SplitPiece(QTextCursor& cursor, const QTextBlock& block) const {
     return static_cast<int>(ends.size());
 }
 
-void Memo::InsertLineBreak(QTextCursor& cursor, LineBreak kind) const {
+void LineMending::InsertLineBreak(QTextCursor& cursor, LineBreak kind) const {
     // The new block is the second half of the line: the break between the halves comes before it,
-    // and the line's own break after it. Mend gives the first half its new break.
+    // and the line's own break after it.
     cursor.insertBlock(records_.WithBreaks(cursor.blockFormat(), kind, records_.After(cursor.block())));
+}
+
+LineBreak LineMending::EnterBreak(const QTextBlock& first, const QTextBlock& last) const {
+    std::optional<LineBreak> ending;
+    std::optional<LineBreak> above;
+    for (QTextBlock b = last.next(); b.isValid() && !ending; b = b.next())
+        if (records_.Before(b) != LineBreak::Soft)
+            ending = records_.Before(b);
+    for (QTextBlock b = first; b.previous().isValid() && !above; b = b.previous())
+        if (records_.Before(b) != LineBreak::Soft)
+            above = records_.Before(b);
+    return shown_text::EnterBreak(ending, above);
+}
+
+std::optional<int> LineMending::OverSoftBreak(const QTextCursor& cursor, bool backward) const {
+    const QTextBlock block = cursor.block();
+    if (backward && cursor.atBlockStart() && block.previous().isValid() && records_.Before(block) == LineBreak::Soft)
+        return cursor.position() - 1;
+    if (!backward && cursor.atBlockEnd() && block.next().isValid() && records_.After(block) == LineBreak::Soft)
+        return cursor.position() + 1;
+    return std::nullopt;
 }
