@@ -169,13 +169,13 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent), largeFrom_(kLargeText), pa
     // copied stays, whatever happens to the text later (cut removes it right away).
     connect(QGuiApplication::clipboard(), &QClipboard::changed, this, [this](QClipboard::Mode mode) {
         if (mode == QClipboard::Clipboard)
-            SettleCopied();
+            selections_.SettleCopied();
     });
 }
 
 void Memo::Follow(QTextDocument* doc) {
     connect(doc, &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
-        ++revision_;
+        selections_.TextChanged();
         if (!replacing_) {
             history_.Edited();
             known_.reset();
@@ -446,7 +446,7 @@ void Memo::insertFromMimeData(const QMimeData* source) {
 
 bool Memo::MoveWithin(QDropEvent* e) {
     const auto* dragged = dynamic_cast<const SelectionData*>(e->mimeData());
-    if (dragged == nullptr || !dragged->From(*this) || e->dropAction() != Qt::MoveAction || isReadOnly())
+    if (dragged == nullptr || !dragged->From(selections_) || e->dropAction() != Qt::MoveAction || isReadOnly())
         return false;
     e->setDropAction(Qt::MoveAction);
     e->accept();
@@ -552,7 +552,7 @@ void Memo::contextMenuEvent(QContextMenuEvent* e) {
             connect(mine, &QAction::triggered, &menu, [&chosen, command] { chosen = command; });
         }
     }
-    const std::uint64_t revision = revision_;
+    const std::uint64_t revision = selections_.Revision();
     menu.exec(e->globalPos());
     if (!chosen)
         return;
@@ -566,7 +566,7 @@ void Memo::contextMenuEvent(QContextMenuEvent* e) {
         return;
     }
     // The menu was made for a text that a whole-text change has since replaced, or is replacing.
-    if (Busy() || revision != revision_ || isReadOnly()) {
+    if (Busy() || revision != selections_.Revision() || isReadOnly()) {
         QApplication::beep();
         return;
     }
@@ -604,4 +604,8 @@ void Memo::contextMenuEvent(QContextMenuEvent* e) {
     default:
         break;
     }
+}
+
+QMimeData* Memo::createMimeDataFromSelection() const {
+    return selections_.HandOut(textCursor());
 }

@@ -2,6 +2,7 @@
 
 #include "line_mending.h"
 #include "line_records.h"
+#include "selection_texts.h"
 #include "shown_text.h"
 #include "text_files.h"
 #include "text_history.h"
@@ -116,25 +117,16 @@ protected:
 
 private:
     class EditScope;
-    class SelectionData;
-    friend class SelectionData;
 
     // Mends the lines an edit that changed [from, to) touched (see LineMending::Mend).
     bool Mend(int from, int to) { return mending_.Mend(document(), from, to, pieceBound_); }
     // Backspace at the start of a piece, or Delete at its end, steps over the soft break first,
     // so that the key takes the character beyond it, as in one long line.
     void StepOverSoftBreak(const QKeyEvent* e);
-    // The selection as shown, with its breaks.
-    shown_text::Typed Selection() const { return Selection(textCursor()); }
-    shown_text::Typed Selection(const QTextCursor& cursor) const;
-    // The text the clipboard gets for cursor's selection: each break as its own bytes.
-    QString ClipboardText(const QTextCursor& cursor) const;
-    // Selection texts handed out and not yet built. The one put on the clipboard is built at once;
-    // the others (the X selection's, a drag's) before an edit, from the text they were taken from.
-    // When the whole text is replaced or the editor goes, they give no text.
-    void SettleHandedOut() const;
-    void SettleCopied() const;
-    void ReleaseHandedOut() const;
+    // Settles the selection texts handed out, before an edit; releases them where the whole text
+    // goes (see SelectionTexts).
+    void SettleHandedOut() const { selections_.Settle(); }
+    void ReleaseHandedOut() const { selections_.Release(); }
     // Whether inserting at most inserted bytes in place of the selection stays within capacity.
     bool Fits(std::size_t inserted);
     // The bytes the text keeps once the selection is removed.
@@ -217,10 +209,8 @@ private:
     EditScope* scope_ = nullptr;
     // The error an edit met, shown once its scope has ended.
     mutable std::optional<QString> pendingError_;
-    // Counts every change to the document, so that a selection text handed out can tell whether
-    // the text it was taken from is still there.
-    std::uint64_t revision_ = 0;
-    mutable std::vector<QPointer<SelectionData>> handedOut_;
+    // The selection's texts handed out.
+    SelectionTexts selections_{*this, records_, view_};
     TextHistory history_;
     // While the whole text is replaced: not an edit of the user's.
     bool replacing_ = false;
