@@ -29,7 +29,6 @@
 // (soft breaks aside), and it never holds more than its capacity; every edit runs in an EditScope,
 // whose end mends the lines it touched (line_mending.h). Whole-text changes: memo_whole_text.cpp.
 
-using memo_parts::kLargeText;
 using memo_parts::ToQString;
 using memo_parts::Utf16;
 using shown_text::LineBreak;
@@ -148,15 +147,10 @@ private:
     std::vector<Range> changed_;
 };
 
-namespace {
-
-// How much of the text a whole-text change shows at a time (memo_whole_text.cpp): a part of
-// ordinary lines takes Qt a few milliseconds to take in.
-constexpr std::size_t kPartBytes = std::size_t{64} << 10;
-
-} // namespace
-
-Memo::Memo(QWidget* parent) : QPlainTextEdit(parent), largeFrom_(kLargeText), partBytes_(kPartBytes) {
+Memo::Memo(QWidget* parent, const Settings& settings)
+    : QPlainTextEdit(parent), capacity_(settings.capacity), pieceBound_(std::max<std::size_t>(2, settings.pieceBound)),
+      largeFrom_(settings.largeFrom), partBytes_(std::max<std::size_t>(1, settings.partBytes)),
+      partsPerTurn_(settings.partsPerTurn) {
     setTabChangesFocus(false);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // Soft breaks keep every line short, so wrapping at word boundaries never meets a run long

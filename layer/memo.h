@@ -26,6 +26,21 @@ class QTextBlock;
 class QTextBlockFormat;
 class QTextCursor;
 
+// How an editor works: the real values, or smaller ones for tests.
+struct MemoSettings {
+    static constexpr std::size_t kLargeText = std::size_t{1} << 20;
+    // The most bytes the text holds.
+    std::size_t capacity = text_files::kMemoCapacity;
+    // How long a piece of a line may grow (at least 2; see shown_text::kPieceBound).
+    std::size_t pieceBound = shown_text::kPieceBound;
+    // A whole-text change goes in parts of partBytes (at least 1) from largeFrom bytes on, at most
+    // partsPerTurn of them in each turn of the event loop (0: as many as take 20 ms). A part of
+    // ordinary lines takes Qt a few milliseconds to take in.
+    std::size_t largeFrom = kLargeText;
+    std::size_t partBytes = std::size_t{64} << 10;
+    int partsPerTurn = 0;
+};
+
 // A multi-line editor whose text is a byte string. It shows the bytes in the view they call for
 // (UTF-8, or one Windows-1252 character per byte; see shown_text.h) and gives every byte back.
 // CR LF, lone LF and lone CR each show as a line break and are kept as they were. What the
@@ -40,7 +55,8 @@ class Memo : public QPlainTextEdit, private WholeTextJob::Editor {
     Q_DISABLE_COPY_MOVE(Memo)
 
 public:
-    explicit Memo(QWidget* parent = nullptr);
+    using Settings = MemoSettings;
+    explicit Memo(QWidget* parent = nullptr, const Settings& settings = {});
     ~Memo() override;
 
     // The whole text, exactly as held; while busy, once the bytes under way are all in and going
@@ -88,14 +104,8 @@ public:
     void WhenRead(const QString& doing, std::function<void(std::string)> then);
 
     std::size_t Capacity() const { return capacity_; }
-    // For tests: a smaller capacity than the real one.
-    void SetCapacity(std::size_t bytes) { capacity_ = bytes; }
-    // For tests: shorter pieces than the real ones (see shown_text::kPieceBound), from the next
-    // SetText on.
-    void SetPieceBound(std::size_t units) { pieceBound_ = std::max<std::size_t>(2, units); }
-    // For tests: a whole-text change goes in parts of partBytes from largeFrom bytes on, at most
-    // partsPerTurn of them in each turn of the event loop, rather than in parts of 64 KiB from 1 MiB
-    // on, as many as take 20 ms.
+    // For tests of the program's windows, whose editors are made before a test could give them
+    // settings: the parts of a whole-text change, as Settings gives them.
     void SetParts(std::size_t largeFrom, std::size_t partBytes, int partsPerTurn = 0) {
         largeFrom_ = largeFrom;
         partBytes_ = std::max<std::size_t>(1, partBytes);
@@ -198,11 +208,11 @@ private:
     // The break records of the lines; SetText picks the most common break as their default.
     LineRecords records_;
     LineMending mending_{records_};
-    std::size_t capacity_ = text_files::kMemoCapacity;
-    std::size_t pieceBound_ = shown_text::kPieceBound;
+    const std::size_t capacity_;
+    const std::size_t pieceBound_;
     std::size_t largeFrom_;
     std::size_t partBytes_;
-    int partsPerTurn_ = 0;
+    int partsPerTurn_;
     // At least the count of bytes held, when known; an edit outside an edit scope (undo, redo)
     // forgets it.
     std::optional<std::size_t> mostBytes_ = 0;

@@ -29,7 +29,7 @@ namespace memo_parts {
 
 // From this size on, a whole-text change goes in a part at a time while the event loop runs; and a
 // document this large is destroyed a while after the text in its place shows.
-constexpr std::size_t kLargeText = std::size_t{1} << 20;
+constexpr std::size_t kLargeText = MemoSettings::kLargeText;
 
 using line_records::ToQString;
 using line_records::Utf16;

@@ -35,12 +35,12 @@ FormsFixture::~FormsFixture() {
     test_hooks::Reset();
 }
 
-MemoWindow::MemoWindow(bool withLineEdit) : window_(std::make_unique<QWidget>()) {
+MemoWindow::MemoWindow(bool withLineEdit, const Memo::Settings& settings) : window_(std::make_unique<QWidget>()) {
     StartHooks();
     auto* layout = new QVBoxLayout(window_.get());
     if (withLineEdit)
         layout->addWidget(new QLineEdit(window_.get()));
-    memo_ = new Memo(window_.get());
+    memo_ = new Memo(window_.get(), settings);
     layout->addWidget(memo_);
     window_->resize(400, 300);
     window_->show();
