@@ -116,6 +116,10 @@ signals:
     void busyChanged(bool busy);
     // A slice of the change under way is done, and it goes on.
     void jobStepped();
+    // The whole text was read (Text(), or a shift of it), or replaced: work that takes as long as the
+    // text is large, for tests to see when and how often it is done.
+    void textRead() const;
+    void textReplaced() const;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -173,6 +177,7 @@ private:
     void CancelJob() override { Cancel(); }
     void JobEnded(WholeTextJob::End how) override;
     void JobStepped() override { emit jobStepped(); }
+    void TextRead() override { emit textRead(); }
     // Whether the bytes of the text can be had without holding up the window: known, or few enough
     // to read at once.
     bool BytesAtHand() const override;

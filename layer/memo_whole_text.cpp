@@ -1,8 +1,6 @@
 #include "memo.h"
 #include "memo_parts.h"
 
-#include "test_hooks.h"
-
 #include <QPlainTextDocumentLayout>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -32,7 +30,7 @@ constexpr int kDisposeAfterMs = 100;
 } // namespace
 
 std::string Memo::Text() const {
-    test_hooks::NoteTextWork(test_hooks::TextWork::Read);
+    emit textRead();
     return job_ && job_->Swapped() ? job_->Incoming() : HeldBytes();
 }
 
@@ -74,7 +72,7 @@ void Memo::Transform(std::function<std::string(std::string_view)> map, const QSt
     if (job_)
         Finish();
     if (BytesAtHand()) {
-        test_hooks::NoteTextWork(test_hooks::TextWork::Read);
+        emit textRead();
         // Mapped from the bytes held, which stay known for the comparison and the undo step.
         if (!known_)
             known_ = Held();
@@ -109,7 +107,7 @@ void Memo::Clear() {
     } else {
         clear();
     }
-    test_hooks::NoteTextWork(test_hooks::TextWork::Replaced);
+    emit textReplaced();
     view_ = shown_text::View::Utf8;
     records_.SetDefault(LineBreak::CrLf);
     mostBytes_ = 0;
@@ -208,7 +206,7 @@ void Memo::SetAtOnce(std::string bytes, const AtOnce& at) {
         Dispose(old);
     }
     setPlainText(at.shown);
-    test_hooks::NoteTextWork(test_hooks::TextWork::Replaced);
+    emit textReplaced();
     mostBytes_ = bytes.size();
     known_ = std::move(bytes);
     records_.RecordAll(document(), breaks);
@@ -232,7 +230,7 @@ void Memo::PutAtOnce(std::string bytes) {
 WholeTextJob::Aside Memo::SetAside() {
     known_.reset();
     ReleaseHandedOut();
-    test_hooks::NoteTextWork(test_hooks::TextWork::Replaced);
+    emit textReplaced();
     const WholeTextJob::Aside aside{document(),
                                     view_,
                                     records_.Default(),

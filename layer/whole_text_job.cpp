@@ -2,7 +2,6 @@
 
 #include "boxes.h"
 #include "fresh_memory.h"
-#include "test_hooks.h"
 #include "work_progress.h"
 
 #include <QApplication>
@@ -119,7 +118,7 @@ void WholeTextJob::Run(int budgetMs) {
         }
         if (map_ && !bytes_) {
             if (mapped_ == 0)
-                test_hooks::NoteTextWork(test_hooks::TextWork::Read);
+                editor_.TextRead();
             const std::string_view from = std::string_view(*current_).substr(mapped_, kReadStep);
             if (mapped_ == 0) {
                 before_.clear();

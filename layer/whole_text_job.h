@@ -74,6 +74,8 @@ public:
         // The job is over (and is destroyed), or a slice of it is done and it goes on.
         virtual void JobEnded(End how) = 0;
         virtual void JobStepped() = 0;
+        // The whole text shown is read, for a shift.
+        virtual void TextRead() = 0;
         // The bytes of the text shown: whether they can be had without holding up the window; taken
         // (they are not known any more); kept as known where they are small.
         virtual bool BytesAtHand() const = 0;

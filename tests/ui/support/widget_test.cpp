@@ -1,5 +1,6 @@
 #include "widget_test.h"
 
+#include "fVarnel.h"
 #include "forms.h"
 
 #include "memo.h"
@@ -23,11 +24,18 @@ void StartHooks() {
     test_hooks::AnswerNextBox();
 }
 
+// The editor's reads and replacements of its whole text go into the records of text work.
+void RecordTextWorkOf(const Memo* memo) {
+    QObject::connect(memo, &Memo::textRead, memo, [] { test_hooks::NoteTextWork(test_hooks::TextWork::Read); });
+    QObject::connect(memo, &Memo::textReplaced, memo, [] { test_hooks::NoteTextWork(test_hooks::TextWork::Replaced); });
+}
+
 } // namespace
 
 FormsFixture::FormsFixture() {
     StartHooks();
     CreateForms();
+    RecordTextWorkOf(frmArdivo->txtTexto);
 }
 
 FormsFixture::~FormsFixture() {
@@ -41,6 +49,7 @@ MemoWindow::MemoWindow(bool withLineEdit, const Memo::Settings& settings) : wind
     if (withLineEdit)
         layout->addWidget(new QLineEdit(window_.get()));
     memo_ = new Memo(window_.get(), settings);
+    RecordTextWorkOf(memo_);
     layout->addWidget(memo_);
     window_->resize(400, 300);
     window_->show();
