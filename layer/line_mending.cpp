@@ -1,5 +1,7 @@
 #include "line_mending.h"
 
+#include "boxes.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -181,4 +183,59 @@ std::optional<int> LineMending::OverSoftBreak(const QTextCursor& cursor, bool ba
     if (!backward && cursor.atBlockEnd() && block.next().isValid() && records_.After(block) == LineBreak::Soft)
         return cursor.position() + 1;
     return std::nullopt;
+}
+
+MendingScope::MendingScope(Slot& slot, bool opens, QPlainTextEdit& editor, LineMending& mending, std::size_t pieceBound,
+                           bool grouped, bool joinPrevious)
+    : slot_(slot), editor_(editor), mending_(mending), pieceBound_(pieceBound), outer_(slot.open == nullptr && opens) {
+    if (!outer_)
+        return;
+    slot_.open = this;
+    if (grouped) {
+        // A key that may remove a break runs as one edit block, so that the mending joins it
+        // and one undo takes both back.
+        group_ = QTextCursor(editor_.document());
+        if (joinPrevious)
+            group_.joinPreviousEditBlock();
+        else
+            group_.beginEditBlock();
+    }
+}
+
+MendingScope::~MendingScope() {
+    if (!outer_)
+        return;
+    if (!group_.isNull())
+        group_.endEditBlock();
+    slot_.open = nullptr;
+    // Last first: mending one place may join two lines, which moves what follows it.
+    std::sort(changed_.begin(), changed_.end(), [](Range a, Range b) { return a.from > b.from; });
+    bool mended = false;
+    if (mend_)
+        for (const Range r : changed_)
+            mended = mending_.Mend(editor_.document(), r.from, r.to, pieceBound_) || mended;
+    // Qt would merge the next typed character into this step only when nothing needed
+    // mending; clearing the modified mark makes it a step of its own either way.
+    if ((!group_.isNull() && !changed_.empty()) || mended)
+        editor_.document()->setModified(false);
+    // The edit is over: a box may run its event loop now.
+    if (std::optional<QString> error = std::exchange(slot_.error, std::nullopt))
+        boxes::ShowError(*error);
+}
+
+void MendingScope::Changed(int position, int removed, int added) {
+    const auto moved = [&](int at) {
+        return at <= position ? at : at >= position + removed ? at - removed + added : position;
+    };
+    Range here{position, position + added};
+    std::vector<Range> apart;
+    for (Range r : changed_) {
+        r = {moved(r.from), moved(r.to)};
+        if (r.to >= here.from && r.from <= here.to)
+            here = {std::min(here.from, r.from), std::max(here.to, r.to)};
+        else
+            apart.push_back(r);
+    }
+    apart.push_back(here);
+    changed_ = std::move(apart);
 }

@@ -3,12 +3,16 @@
 #include "line_records.h"
 #include "shown_text.h"
 
+#include <QPlainTextEdit>
+#include <QString>
+
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 // The mending of an editor's lines after an edit. Invariant: once Mend has run on the lines an edit
 // touched, their break records hold again as line_records.h states, the seam rules hold where two
@@ -44,4 +48,45 @@ private:
 
     const LineRecords& records_;
     bool active_ = false;
+};
+
+// One user edit. While it lives it collects the range Qt reports changed; at its end the lines
+// that range touched get their breaks (Mend), as part of the same undo step. Scopes do not nest:
+// an inner one (a paste started by a key) leaves the work to the outer one. A scope covers one
+// action, never an event loop run inside it (a box waits until the scope has ended), and none opens
+// where the editor takes no edit of the user's.
+class MendingScope {
+public:
+    // Where an editor keeps the scope open, and the error its edit met, shown once it has ended.
+    struct Slot {
+        MendingScope* open = nullptr;
+        std::optional<QString> error;
+    };
+    // opens: the editor takes edits of the user's now. grouped: the edit runs as one edit block;
+    // joinPrevious: it is part of the one before it, and one undo takes both back.
+    MendingScope(Slot& slot, bool opens, QPlainTextEdit& editor, LineMending& mending, std::size_t pieceBound,
+                 bool grouped, bool joinPrevious);
+    ~MendingScope();
+    MendingScope(const MendingScope&) = delete;
+    MendingScope& operator=(const MendingScope&) = delete;
+
+    // Changes that meet make one place to mend. Apart, as when text dragged within the editor is
+    // taken out in one place and put in another, each is mended on its own: the lines between them
+    // are untouched, and the records they hold are the right ones.
+    void Changed(int position, int removed, int added);
+    // Undo and redo bring back the breaks as they were.
+    void SkipMend() { mend_ = false; }
+
+private:
+    Slot& slot_;
+    QPlainTextEdit& editor_;
+    LineMending& mending_;
+    std::size_t pieceBound_;
+    bool outer_;
+    bool mend_ = true;
+    QTextCursor group_;
+    struct Range {
+        int from, to;
+    };
+    std::vector<Range> changed_;
 };

@@ -27,7 +27,7 @@
 
 // The editor's events. Invariant: what the editor shows is what its bytes show when opened afresh
 // (soft breaks aside), and it never holds more than its capacity; every edit runs in an EditScope,
-// whose end mends the lines it touched (line_mending.h). Whole-text changes: memo_whole_text.cpp.
+// whose end mends the lines it touched (MendingScope in line_mending.h). Whole-text changes: memo_whole_text.cpp.
 
 using memo_parts::ToQString;
 using memo_parts::Utf16;
@@ -68,83 +68,12 @@ bool MayEdit(const QKeyEvent* e, bool readOnly) {
 
 } // namespace
 
-// One user edit. While it lives it collects the range Qt reports changed; at its end the lines
-// that range touched get their breaks (Mend), as part of the same undo step. Scopes do not nest:
-// an inner one (a paste started by a key) leaves the work to the outer one. A scope covers one
-// action, never an event loop run inside it (a box waits until the scope has ended: Complain), and
-// none opens while a whole-text change runs: that change's own edits are not the user's.
-class Memo::EditScope {
+// An edit of the user's in this editor (see MendingScope): none opens while a whole-text change runs.
+class Memo::EditScope : public MendingScope {
 public:
     // joinPrevious: the edit is part of the one before it, and one undo takes both back.
     EditScope(Memo& memo, bool grouped, bool joinPrevious = false)
-        : memo_(memo), outer_(memo.scope_ == nullptr && !memo.Busy()) {
-        if (!outer_)
-            return;
-        memo_.scope_ = this;
-        if (grouped) {
-            // A key that may remove a break runs as one edit block, so that the mending joins it
-            // and one undo takes both back.
-            group_ = QTextCursor(memo_.document());
-            if (joinPrevious)
-                group_.joinPreviousEditBlock();
-            else
-                group_.beginEditBlock();
-        }
-    }
-    ~EditScope() {
-        if (!outer_)
-            return;
-        if (!group_.isNull())
-            group_.endEditBlock();
-        memo_.scope_ = nullptr;
-        // Last first: mending one place may join two lines, which moves what follows it.
-        std::sort(changed_.begin(), changed_.end(), [](Range a, Range b) { return a.from > b.from; });
-        bool mended = false;
-        if (mend_)
-            for (const Range r : changed_)
-                mended = memo_.Mend(r.from, r.to) || mended;
-        // Qt would merge the next typed character into this step only when nothing needed
-        // mending; clearing the modified mark makes it a step of its own either way.
-        if ((!group_.isNull() && !changed_.empty()) || mended)
-            memo_.document()->setModified(false);
-        // The edit is over: a box may run its event loop now.
-        if (std::optional<QString> error = std::exchange(memo_.pendingError_, std::nullopt))
-            boxes::ShowError(*error);
-    }
-    EditScope(const EditScope&) = delete;
-    EditScope& operator=(const EditScope&) = delete;
-
-    // Changes that meet make one place to mend. Apart, as when text dragged within the editor is
-    // taken out in one place and put in another, each is mended on its own: the lines between them
-    // are untouched, and the records they hold are the right ones.
-    void Changed(int position, int removed, int added) {
-        const auto moved = [&](int at) {
-            return at <= position ? at : at >= position + removed ? at - removed + added : position;
-        };
-        Range here{position, position + added};
-        std::vector<Range> apart;
-        for (Range r : changed_) {
-            r = {moved(r.from), moved(r.to)};
-            if (r.to >= here.from && r.from <= here.to)
-                here = {std::min(here.from, r.from), std::max(here.to, r.to)};
-            else
-                apart.push_back(r);
-        }
-        apart.push_back(here);
-        changed_ = std::move(apart);
-    }
-    // Undo and redo bring back the breaks as they were.
-    void SkipMend() { mend_ = false; }
-
-private:
-    Memo& memo_;
-    bool outer_;
-    bool mend_ = true;
-    QTextCursor group_;
-    struct Range {
-        int from, to;
-    };
-    std::vector<Range> changed_;
+        : MendingScope(memo.edits_, !memo.Busy(), memo, memo.mending_, memo.pieceBound_, grouped, joinPrevious) {}
 };
 
 Memo::Memo(QWidget* parent, const Settings& settings)
@@ -176,8 +105,8 @@ void Memo::Follow(QTextDocument* doc) {
         }
         if (mending_.Active())
             return; // a soft break holds no bytes, and a mended seam never adds one
-        if (scope_ && !replacing_)
-            scope_->Changed(position, removed, added);
+        if (edits_.open && !replacing_)
+            edits_.open->Changed(position, removed, added);
         else if (removed != added)
             mostBytes_.reset(); // undo, redo or anything else we did not see coming
     });
@@ -238,8 +167,8 @@ QString RefusalMessage(shown_text::View view, char32_t c) {
 } // namespace
 
 void Memo::Complain(const QString& error) const {
-    if (scope_)
-        pendingError_ = error;
+    if (edits_.open)
+        edits_.error = error;
     else
         boxes::ShowError(error);
 }

@@ -221,9 +221,8 @@ private:
     // At least the count of bytes held, when known; an edit outside an edit scope (undo, redo)
     // forgets it.
     std::optional<std::size_t> mostBytes_ = 0;
-    EditScope* scope_ = nullptr;
-    // The error an edit met, shown once its scope has ended.
-    mutable std::optional<QString> pendingError_;
+    // The edit scope open, and the error its edit met, shown once it has ended.
+    mutable MendingScope::Slot edits_;
     // The selection's texts handed out.
     SelectionTexts selections_{*this, records_, view_};
     TextHistory history_;
