@@ -62,12 +62,12 @@ void WholeTextJob::CloseProgress() {
 
 std::string WholeTextJob::Incoming() const {
     if (!shownParts_)
-        return *bytes_;
+        return std::string(incoming_->Rest());
     // The parts given out are in the document, but for the record of the last break; the rest are
     // still bytes.
     std::string bytes = LineRecords::Reading::All(editor_.Widget().document(), editor_.Records(), editor_.ShownView(),
                                                   writer_ ? writer_->Previous() : LineBreak::CrLf);
-    bytes.append(*bytes_, shownParts_->Given());
+    bytes.append(incoming_->Rest());
     return bytes;
 }
 
@@ -116,7 +116,7 @@ void WholeTextJob::Run(int budgetMs) {
                 break;
             continue;
         }
-        if (map_ && !bytes_) {
+        if (!Swapped() && map_ && !bytes_) {
             if (mapped_ == 0)
                 editor_.TextRead();
             const std::string_view from = std::string_view(*current_).substr(mapped_, kReadStep);
@@ -138,12 +138,12 @@ void WholeTextJob::Run(int budgetMs) {
             continue;
         }
         if (!choice_)
-            choice_.emplace(*bytes_);
+            choice_.emplace(incoming_->Rest());
         if (!shownParts_) {
             if (!choice_->Step(kChoiceStep))
                 continue;
             editor_.SetShownView(choice_->Chosen());
-            shownParts_.emplace(choice_->Chosen(), *bytes_, parts_.pieceBound);
+            shownParts_.emplace(choice_->Chosen(), incoming_->Rest(), parts_.pieceBound);
         }
         if (shownParts_->Done()) {
             Complete();
@@ -194,12 +194,18 @@ bool WholeTextJob::Decide() {
 }
 
 void WholeTextJob::Swap() {
+    using fresh_memory::FrontToBack;
+    incoming_.emplace(std::move(*bytes_),
+                      step_ == WholeTextStep::Record ? FrontToBack::Memory::Spent : FrontToBack::Memory::Kept);
+    bytes_.reset();
     aside_ = editor_.SetAside();
     plain_ = editor_.Widget().document()->firstBlock().blockFormat();
 }
 
 bool WholeTextJob::FillPart() {
     shownParts_->Next(parts_.partBytes, text_, breaks_);
+    // The bytes of what it gives out are not read again.
+    incoming_->HandedOut(shownParts_->Given());
     if (text_.empty())
         return false;
     if (!writer_ && !breaks_.empty()) {
@@ -222,10 +228,6 @@ bool WholeTextJob::FillPart() {
     }
     if (writer_)
         writer_->Write(cursor, block, breaks_);
-    // A new text's bytes in the document are not needed again (Cancel drops them, Text() reads
-    // them back): their memory goes as they go in, so the text is not held twice over.
-    if (step_ == WholeTextStep::Record)
-        givenBack_ = fresh_memory::GiveBack(*bytes_, givenBack_, shownParts_->Given());
     return true;
 }
 
@@ -236,7 +238,10 @@ void WholeTextJob::ShowProgress() {
     // much, choosing the view an eighth, reading a file or shifting a sixteenth.
     const auto units =
         static_cast<std::size_t>((aside_.doc ? aside_.doc : editor_.Widget().document())->characterCount());
-    const std::size_t coming = bytes_ ? bytes_->size() : current_ ? current_->size() : sourceSize_;
+    const std::size_t coming = incoming_  ? incoming_->Size()
+                               : bytes_   ? bytes_->size()
+                               : current_ ? current_->size()
+                                          : sourceSize_;
     std::size_t total = coming + coming / 8;
     std::size_t done = shownParts_ ? coming / 8 + shownParts_->Shown() : choice_ ? choice_->Checked() / 8 : 0;
     if (sourceSize_ > 0) {
@@ -268,7 +273,7 @@ void WholeTextJob::Complete() {
     doc->setModified(false);
     if (step_ == WholeTextStep::Record)
         editor_.History().Changed(std::move(before_));
-    editor_.Whole(bytes_->size());
+    editor_.Whole(incoming_->Size());
     editor_.Dispose(aside_.doc);
     aside_.doc = nullptr;
     editor_.JobEnded(End::Done);
@@ -289,10 +294,10 @@ void WholeTextJob::Cancel() {
         editor_.KeepKnown(std::move(before_));
         break;
     case WholeTextStep::Undo:
-        editor_.KeepKnown(editor_.History().Redo(std::move(*bytes_)));
+        editor_.KeepKnown(editor_.History().Redo(incoming_->Take()));
         break;
     case WholeTextStep::Redo:
-        editor_.KeepKnown(editor_.History().Undo(std::move(*bytes_)));
+        editor_.KeepKnown(editor_.History().Undo(incoming_->Take()));
         break;
     }
     editor_.Dispose(partial);

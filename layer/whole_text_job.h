@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fresh_memory.h"
 #include "line_records.h"
 #include "shown_text.h"
 #include "text_history.h"
@@ -159,7 +160,7 @@ private:
     // 1. Where the new bytes still come a part at a time, and how many there are to come.
     std::unique_ptr<TextSource> source_;
     std::size_t sourceSize_ = 0;
-    // The new text, once known.
+    // The new text, once known, until it goes into a document of its own (in 4: incoming_).
     std::optional<std::string> bytes_;
     // 2. The text shown, read back where needed; and its bytes once known.
     std::optional<LineRecords::Reading> reading_;
@@ -178,7 +179,11 @@ private:
     Aside aside_;
     bool wasReadOnly_ = false;
 
-    // Once the documents are swapped.
+    // Once the documents are swapped: the new text, handed out to the document front to back. A new
+    // text's bytes in the document are not needed again (Cancel drops them, Text() reads them back):
+    // their memory goes as they go in, so the text is not held twice over. An undo's or redo's are
+    // kept whole, for Cancel to give back to the history.
+    std::optional<fresh_memory::FrontToBack> incoming_;
     std::optional<shown_text::ViewChoice> choice_;
     std::optional<shown_text::ShownParts> shownParts_;
     // Once the most common break of the first lines is chosen, what records the breaks.
@@ -186,8 +191,6 @@ private:
     // Whether the editor's cursor went back to the start after the first part.
     bool atStart_ = false;
     QTextBlockFormat plain_;
-    // Where the memory of the bytes in the document given back so far ends.
-    std::size_t givenBack_ = 0;
     // Reused for every part.
     std::u16string text_;
     std::vector<shown_text::LineBreak> breaks_;
