@@ -104,13 +104,6 @@ public:
     void WhenRead(const QString& doing, std::function<void(std::string)> then);
 
     std::size_t Capacity() const { return capacity_; }
-    // For tests of the program's windows, whose editors are made before a test could give them
-    // settings: the parts of a whole-text change, as Settings gives them.
-    void SetParts(std::size_t largeFrom, std::size_t partBytes, int partsPerTurn = 0) {
-        largeFrom_ = largeFrom;
-        partBytes_ = std::max<std::size_t>(1, partBytes);
-        partsPerTurn_ = partsPerTurn;
-    }
 
 signals:
     void busyChanged(bool busy);
@@ -215,9 +208,9 @@ private:
     LineMending mending_{records_};
     const std::size_t capacity_;
     const std::size_t pieceBound_;
-    std::size_t largeFrom_;
-    std::size_t partBytes_;
-    int partsPerTurn_;
+    const std::size_t largeFrom_;
+    const std::size_t partBytes_;
+    const int partsPerTurn_;
     // At least the count of bytes held, when known; an edit outside an edit scope (undo, redo)
     // forgets it.
     std::optional<std::size_t> mostBytes_ = 0;

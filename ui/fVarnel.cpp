@@ -71,7 +71,7 @@ std::string LocalName(const QString& fileName) {
 
 } // namespace
 
-TfrmArdivo::TfrmArdivo(QWidget* parent)
+TfrmArdivo::TfrmArdivo(QWidget* parent, const Memo::Settings& editor)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       OpenDialog1(FileDialog::Mode::Open, kFilter), SaveDialog1(FileDialog::Mode::Save, kFilter) {
@@ -107,7 +107,7 @@ TfrmArdivo::TfrmArdivo(QWidget* parent)
     Gravacao = new BackgroundSave(this);
     connect(Gravacao, &BackgroundSave::failed, this, [](const QString& erro) { boxes::ShowError(erro); });
 
-    txtTexto = new Memo(this);
+    txtTexto = new Memo(this, editor);
     txtTexto->setObjectName(QStringLiteral("txtTexto"));
     txtTexto->setGeometry(At("txtTexto"));
     txtTexto->setFont(DesignFont(design::kArial, 17));

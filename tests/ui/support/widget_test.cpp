@@ -32,9 +32,9 @@ void RecordTextWorkOf(const Memo* memo) {
 
 } // namespace
 
-FormsFixture::FormsFixture() {
+FormsFixture::FormsFixture(const Memo::Settings& editor) {
     StartHooks();
-    CreateForms();
+    CreateForms(editor);
     RecordTextWorkOf(frmArdivo->txtTexto);
 }
 

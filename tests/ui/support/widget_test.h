@@ -19,7 +19,8 @@
 // hooks fresh, with one box answered in case one comes up unexpected; reset again when it goes.
 class FormsFixture {
 public:
-    FormsFixture();
+    // editor: the settings of the main window's editor.
+    explicit FormsFixture(const Memo::Settings& editor = {});
     ~FormsFixture();
     FormsFixture(const FormsFixture&) = delete;
     FormsFixture& operator=(const FormsFixture&) = delete;
