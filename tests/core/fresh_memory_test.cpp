@@ -114,10 +114,12 @@ TEST(FrontToBackTest, restIsIntactAndOnlyWholePagesBeforeTheMarkGo) {
             EXPECT_TRUE(bytes.Rest() == std::string_view(original).substr(expectedMark));
             EXPECT_LE(bytes.GivenBack(), bytes.Mark());
             const auto start = reinterpret_cast<std::uintptr_t>(bytes.Rest().data()) - bytes.Mark();
-            if (bytes.GivenBack() > 0)
+            if (bytes.GivenBack() > 0) {
                 EXPECT_EQ((start + bytes.GivenBack()) % kPage, 0u); // whole pages only
-            if (c.memory == FrontToBack::Memory::Kept)
+            }
+            if (c.memory == FrontToBack::Memory::Kept) {
                 EXPECT_EQ(bytes.GivenBack(), 0u);
+            }
         }
         if (c.memory == FrontToBack::Memory::Kept) {
             EXPECT_EQ(bytes.Take(), original) << c.name;
