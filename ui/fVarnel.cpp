@@ -232,6 +232,14 @@ void TfrmArdivo::Panel4Click() {
                        });
 }
 
+// g++ 12 takes the large text moved on here for one held in the string itself, and warns of a copy
+// past its end that cannot happen (moving a string of 1 MiB or more only moves its pointer); with
+// warnings as errors, the build would fail.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
 void TfrmArdivo::Gravar(const std::string& nomeLocal, std::string bytes) {
     // A small text is written at once, as it always was; a large one where writing and syncing it
     // hold up nothing, its failure shown once it is known.
@@ -240,6 +248,9 @@ void TfrmArdivo::Gravar(const std::string& nomeLocal, std::string bytes) {
     else
         Gravacao->Save(nomeLocal, std::move(bytes));
 }
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic pop
+#endif
 
 void TfrmArdivo::Panel6Click() {
     fCodificador->Mostrar(TfCodificador::Acao::Codificar);
