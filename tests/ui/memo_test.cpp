@@ -1502,6 +1502,9 @@ private slots:
         test_hooks::RecordTextWork();
         QList<bool> busyWhenPainted;
         PaintHook paints(memo_->viewport(), [&] { busyWhenPainted << memo_->Busy(); });
+        // A paint is due, as in a window in use: the first one after the command shows whether the
+        // editor is busy by the next turn of the event loop.
+        memo_->viewport()->update();
         if (clear)
             memo_->Clear();
         else
