@@ -4,8 +4,8 @@
 #include "fSobre.h"
 #include "fVarnel.h"
 
-void CreateForms() {
-    frmArdivo = new TfrmArdivo;
+void CreateForms(const Memo::Settings& editor) {
+    frmArdivo = new TfrmArdivo(nullptr, editor);
     // Owned by the main window, the encoder dialog and the credits window are its transients: no
     // taskbar entry of their own, kept above it, and minimized and restored with it.
     fCodificador = new TfCodificador(frmArdivo->txtTexto, frmArdivo);

@@ -246,9 +246,13 @@ const std::array<std::string, 2>& PieceTexts(bool encoded) {
 }
 
 // state.range(0) is the piece bound; 0 stands for 8 MiB of ordinary lines at the real bound.
+Memo::Settings PieceSettings(const benchmark::State& state) {
+    const bool lines = state.range(0) == 0;
+    return {.pieceBound = lines ? shown_text::kPieceBound : static_cast<std::size_t>(state.range(0))};
+}
+
 void ShowPieces(benchmark::State& state, Memo& memo) {
     const bool lines = state.range(0) == 0;
-    memo.SetPieceBound(lines ? shown_text::kPieceBound : static_cast<std::size_t>(state.range(0)));
     Show(memo);
     memo.SetText(PieceTexts(!lines)[0]);
     QTextCursor cursor = memo.textCursor();
@@ -261,7 +265,7 @@ void ShowPieces(benchmark::State& state, Memo& memo) {
 // Opening: the text set, laid out where it shows and painted.
 void BM_PieceOpen(benchmark::State& state) {
     const auto& texts = PieceTexts(state.range(0) != 0);
-    Memo memo;
+    Memo memo(nullptr, PieceSettings(state));
     ShowPieces(state, memo);
     std::size_t i = 1;
     for (auto _ : state) {
@@ -274,7 +278,7 @@ void BM_PieceOpen(benchmark::State& state) {
 // One keystroke in the middle of the text, handled and painted: typing a letter and Backspace in
 // turn, so the text keeps its size.
 void BM_PieceKeystroke(benchmark::State& state) {
-    Memo memo;
+    Memo memo(nullptr, PieceSettings(state));
     ShowPieces(state, memo);
     bool type = true;
     for (auto _ : state) {
@@ -288,7 +292,7 @@ void BM_PieceKeystroke(benchmark::State& state) {
 
 // A caret blink: the caret's rectangle painted again.
 void BM_PieceCaretBlink(benchmark::State& state) {
-    Memo memo;
+    Memo memo(nullptr, PieceSettings(state));
     ShowPieces(state, memo);
     for (auto _ : state)
         memo.viewport()->repaint(memo.cursorRect().adjusted(-2, -2, 2, 2));

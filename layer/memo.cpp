@@ -29,9 +29,8 @@
 
 // The editor's events. Invariant: what the editor shows is what its bytes show when opened afresh
 // (soft breaks aside), and it never holds more than its capacity; every edit runs in an EditScope,
-// whose end mends the lines it touched (memo_breaks.cpp). Whole-text changes: memo_whole_text.cpp.
+// whose end mends the lines it touched (MendingScope in line_mending.h). Whole-text changes: memo_whole_text.cpp.
 
-using memo_parts::kLargeText;
 using memo_parts::ToQString;
 using memo_parts::Utf16;
 using shown_text::LineBreak;
@@ -71,94 +70,18 @@ bool MayEdit(const QKeyEvent* e, bool readOnly) {
 
 } // namespace
 
-// One user edit. While it lives it collects the range Qt reports changed; at its end the lines
-// that range touched get their breaks (Mend), as part of the same undo step. Scopes do not nest:
-// an inner one (a paste started by a key) leaves the work to the outer one. A scope covers one
-// action, never an event loop run inside it (a box waits until the scope has ended: Complain), and
-// none opens while a whole-text change runs: that change's own edits are not the user's.
-class Memo::EditScope {
+// An edit of the user's in this editor (see MendingScope): none opens while a whole-text change runs.
+class Memo::EditScope : public MendingScope {
 public:
     // joinPrevious: the edit is part of the one before it, and one undo takes both back.
     EditScope(Memo& memo, bool grouped, bool joinPrevious = false)
-        : memo_(memo), outer_(memo.scope_ == nullptr && !memo.Busy()) {
-        if (!outer_)
-            return;
-        memo_.scope_ = this;
-        if (grouped) {
-            // A key that may remove a break runs as one edit block, so that the mending joins it
-            // and one undo takes both back.
-            group_ = QTextCursor(memo_.document());
-            if (joinPrevious)
-                group_.joinPreviousEditBlock();
-            else
-                group_.beginEditBlock();
-        }
-    }
-    ~EditScope() {
-        if (!outer_)
-            return;
-        if (!group_.isNull())
-            group_.endEditBlock();
-        memo_.scope_ = nullptr;
-        // Last first: mending one place may join two lines, which moves what follows it.
-        std::sort(changed_.begin(), changed_.end(), [](Range a, Range b) { return a.from > b.from; });
-        bool mended = false;
-        if (mend_)
-            for (const Range r : changed_)
-                mended = memo_.Mend(r.from, r.to) || mended;
-        // Qt would merge the next typed character into this step only when nothing needed
-        // mending; clearing the modified mark makes it a step of its own either way.
-        if ((!group_.isNull() && !changed_.empty()) || mended)
-            memo_.document()->setModified(false);
-        // The edit is over: a box may run its event loop now.
-        if (std::optional<QString> error = std::exchange(memo_.pendingError_, std::nullopt))
-            boxes::ShowError(*error);
-    }
-    EditScope(const EditScope&) = delete;
-    EditScope& operator=(const EditScope&) = delete;
-
-    // Changes that meet make one place to mend. Apart, as when text dragged within the editor is
-    // taken out in one place and put in another, each is mended on its own: the lines between them
-    // are untouched, and the records they hold are the right ones.
-    void Changed(int position, int removed, int added) {
-        const auto moved = [&](int at) {
-            return at <= position ? at : at >= position + removed ? at - removed + added : position;
-        };
-        Range here{position, position + added};
-        std::vector<Range> apart;
-        for (Range r : changed_) {
-            r = {moved(r.from), moved(r.to)};
-            if (r.to >= here.from && r.from <= here.to)
-                here = {std::min(here.from, r.from), std::max(here.to, r.to)};
-            else
-                apart.push_back(r);
-        }
-        apart.push_back(here);
-        changed_ = std::move(apart);
-    }
-    // Undo and redo bring back the breaks as they were.
-    void SkipMend() { mend_ = false; }
-
-private:
-    Memo& memo_;
-    bool outer_;
-    bool mend_ = true;
-    QTextCursor group_;
-    struct Range {
-        int from, to;
-    };
-    std::vector<Range> changed_;
+        : MendingScope(memo.edits_, !memo.Busy(), memo, memo.mending_, memo.pieceBound_, grouped, joinPrevious) {}
 };
 
-namespace {
-
-// How much of the text a whole-text change shows at a time (memo_whole_text.cpp): a part of
-// ordinary lines takes Qt a few milliseconds to take in.
-constexpr std::size_t kPartBytes = std::size_t{64} << 10;
-
-} // namespace
-
-Memo::Memo(QWidget* parent) : QPlainTextEdit(parent), largeFrom_(kLargeText), partBytes_(kPartBytes) {
+Memo::Memo(QWidget* parent, const Settings& settings)
+    : QPlainTextEdit(parent), capacity_(settings.capacity), pieceBound_(std::max<std::size_t>(2, settings.pieceBound)),
+      largeFrom_(settings.largeFrom), partBytes_(std::max<std::size_t>(1, settings.partBytes)),
+      partsPerTurn_(settings.partsPerTurn) {
     setTabChangesFocus(false);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // Soft breaks keep every line short, so wrapping at word boundaries never meets a run long
@@ -171,21 +94,21 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent), largeFrom_(kLargeText), pa
     // copied stays, whatever happens to the text later (cut removes it right away).
     connect(QGuiApplication::clipboard(), &QClipboard::changed, this, [this](QClipboard::Mode mode) {
         if (mode == QClipboard::Clipboard)
-            SettleCopied();
+            selections_.SettleCopied();
     });
 }
 
 void Memo::Follow(QTextDocument* doc) {
     connect(doc, &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
-        ++revision_;
+        selections_.TextChanged();
         if (!replacing_) {
             history_.Edited();
             known_.reset();
         }
-        if (mending_)
+        if (mending_.Active())
             return; // a soft break holds no bytes, and a mended seam never adds one
-        if (scope_ && !replacing_)
-            scope_->Changed(position, removed, added);
+        if (edits_.open && !replacing_)
+            edits_.open->Changed(position, removed, added);
         else if (removed != added)
             mostBytes_.reset(); // undo, redo or anything else we did not see coming
     });
@@ -217,7 +140,7 @@ std::size_t Memo::KeptBytes(const QTextCursor& cursor) const {
     // whole less the selection: a selection or insertion that parts a surrogate pair leaves its
     // halves alone, each written as U+FFFD, longer than the placeholder's byte they were part of.
     const QString held = document()->toRawText();
-    const std::vector<LineBreak> breaks = Breaks();
+    const std::vector<LineBreak> breaks = records_.Breaks(document());
     const qsizetype start = cursor.selectionStart();
     const qsizetype end = cursor.selectionEnd();
     const QStringView before = QStringView(held).first(start);
@@ -246,8 +169,8 @@ QString RefusalMessage(shown_text::View view, char32_t c) {
 } // namespace
 
 void Memo::Complain(const QString& error) const {
-    if (scope_)
-        pendingError_ = error;
+    if (edits_.open)
+        edits_.error = error;
     else
         boxes::ShowError(error);
 }
@@ -271,18 +194,10 @@ void Memo::PressEnter() {
     const QTextDocument* doc = document();
     const QTextBlock first = doc->findBlock(cursor.selectionStart());
     const QTextBlock last = doc->findBlock(cursor.selectionEnd());
-    // The real breaks nearest the selection, past any soft ones.
-    std::optional<LineBreak> ending;
-    std::optional<LineBreak> above;
-    for (QTextBlock b = last.next(); b.isValid() && !ending; b = b.next())
-        if (BreakBefore(b) != LineBreak::Soft)
-            ending = BreakBefore(b);
-    for (QTextBlock b = first; b.previous().isValid() && !above; b = b.previous())
-        if (BreakBefore(b) != LineBreak::Soft)
-            above = BreakBefore(b);
+    const LineBreak kind = mending_.EnterBreak(first, last);
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    InsertLineBreak(cursor, shown_text::EnterBreak(ending, above));
+    mending_.InsertLineBreak(cursor, kind);
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
@@ -301,7 +216,7 @@ void Memo::Insert(const shown_text::Typed& typed) {
             continue;
         if (i > start)
             cursor.insertText(text.sliced(start, i - start));
-        InsertLineBreak(cursor, typed.breaks[k++]);
+        mending_.InsertLineBreak(cursor, typed.breaks[k++]);
         start = i + 1;
     }
     if (text.size() > start)
@@ -400,13 +315,12 @@ void Memo::StepOverSoftBreak(const QKeyEvent* e) {
                           e->matches(QKeySequence::DeleteStartOfWord);
     const bool forward = e->matches(QKeySequence::Delete) || e->matches(QKeySequence::DeleteEndOfWord) ||
                          e->matches(QKeySequence::DeleteEndOfLine);
-    const QTextBlock block = cursor.block();
-    if (backward && cursor.atBlockStart() && block.previous().isValid() && BreakBefore(block) == LineBreak::Soft)
-        cursor.setPosition(cursor.position() - 1);
-    else if (forward && cursor.atBlockEnd() && block.next().isValid() && BreakAfter(block) == LineBreak::Soft)
-        cursor.setPosition(cursor.position() + 1);
-    else
+    std::optional<int> to = backward ? mending_.OverSoftBreak(cursor, true) : std::nullopt;
+    if (!to && forward)
+        to = mending_.OverSoftBreak(cursor, false);
+    if (!to)
         return;
+    cursor.setPosition(*to);
     setTextCursor(cursor);
 }
 
@@ -459,7 +373,7 @@ void Memo::insertFromMimeData(const QMimeData* source) {
 
 bool Memo::MoveWithin(QDropEvent* e) {
     const auto* dragged = dynamic_cast<const SelectionData*>(e->mimeData());
-    if (dragged == nullptr || !dragged->From(*this) || e->dropAction() != Qt::MoveAction || isReadOnly())
+    if (dragged == nullptr || !dragged->From(selections_) || e->dropAction() != Qt::MoveAction || isReadOnly())
         return false;
     e->setDropAction(Qt::MoveAction);
     e->accept();
@@ -567,7 +481,7 @@ void Memo::contextMenuEvent(QContextMenuEvent* e) {
             connect(mine, &QAction::triggered, &menu, [&chosen, command] { chosen = command; });
         }
     }
-    const std::uint64_t revision = revision_;
+    const std::uint64_t revision = selections_.Revision();
     menu.exec(e->globalPos());
     if (!chosen)
         return;
@@ -581,7 +495,7 @@ void Memo::contextMenuEvent(QContextMenuEvent* e) {
         return;
     }
     // The menu was made for a text that a whole-text change has since replaced, or is replacing.
-    if (Busy() || revision != revision_ || isReadOnly()) {
+    if (Busy() || revision != selections_.Revision() || isReadOnly()) {
         QApplication::beep();
         return;
     }
@@ -619,4 +533,8 @@ void Memo::contextMenuEvent(QContextMenuEvent* e) {
     default:
         break;
     }
+}
+
+QMimeData* Memo::createMimeDataFromSelection() const {
+    return selections_.HandOut(textCursor());
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "line_mending.h"
+#include "line_records.h"
+#include "selection_texts.h"
 #include "shown_text.h"
 #include "text_files.h"
 #include "text_history.h"
+#include "whole_text_job.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -22,6 +26,21 @@ class QTextBlock;
 class QTextBlockFormat;
 class QTextCursor;
 
+// How an editor works: the real values, or smaller ones for tests.
+struct MemoSettings {
+    static constexpr std::size_t kLargeText = std::size_t{1} << 20;
+    // The most bytes the text holds.
+    std::size_t capacity = text_files::kMemoCapacity;
+    // How long a piece of a line may grow (at least 2; see shown_text::kPieceBound).
+    std::size_t pieceBound = shown_text::kPieceBound;
+    // A whole-text change goes in parts of partBytes (at least 1) from largeFrom bytes on, at most
+    // partsPerTurn of them in each turn of the event loop (0: as many as take 20 ms). A part of
+    // ordinary lines takes Qt a few milliseconds to take in.
+    std::size_t largeFrom = kLargeText;
+    std::size_t partBytes = std::size_t{64} << 10;
+    int partsPerTurn = 0;
+};
+
 // A multi-line editor whose text is a byte string. It shows the bytes in the view they call for
 // (UTF-8, or one Windows-1252 character per byte; see shown_text.h) and gives every byte back.
 // CR LF, lone LF and lone CR each show as a line break and are kept as they were. What the
@@ -31,12 +50,13 @@ class QTextCursor;
 // clearing the whole text is one undo step. A large text goes in a part at a time while the event
 // loop runs, so that the window keeps answering and its first lines show at once; meanwhile the
 // editor is busy: read-only, with a progress window after half a second and Cancel.
-class Memo : public QPlainTextEdit {
+class Memo : public QPlainTextEdit, private WholeTextJob::Editor {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Memo)
 
 public:
-    explicit Memo(QWidget* parent = nullptr);
+    using Settings = MemoSettings;
+    explicit Memo(QWidget* parent = nullptr, const Settings& settings = {});
     ~Memo() override;
 
     // The whole text, exactly as held; while busy, once the bytes under way are all in and going
@@ -51,18 +71,8 @@ public:
     // The same, taking the bytes over. A large text makes the editor busy until it is all in;
     // doing names the work in the progress window ("Abrindo…").
     bool Take(std::string bytes, const QString& doing = {});
-    // Bytes that come a part at a time, such as a file's. Step reads about size more bytes and gives
-    // true once all are in; Take then gives them. Either may throw an exception whose what() is the
-    // error to show.
-    class Source {
-    public:
-        virtual ~Source() = default;
-        virtual bool Step(std::size_t size) = 0;
-        virtual std::string Take() = 0;
-        // How many bytes there are, and how many are read, for the progress shown (0: unknown).
-        virtual std::size_t Size() const { return 0; }
-        virtual std::size_t Read() const { return 0; }
-    };
+    // Bytes that come a part at a time, such as a file's (see TextSource).
+    using Source = TextSource;
     // Takes the bytes source gives as the text, as Take does. Where they do not all come in the first
     // part, the editor is busy from then on, and a later error ends the change with an error box
     // (one in the first part is thrown here).
@@ -94,24 +104,15 @@ public:
     void WhenRead(const QString& doing, std::function<void(std::string)> then);
 
     std::size_t Capacity() const { return capacity_; }
-    // For tests: a smaller capacity than the real one.
-    void SetCapacity(std::size_t bytes) { capacity_ = bytes; }
-    // For tests: shorter pieces than the real ones (see shown_text::kPieceBound), from the next
-    // SetText on.
-    void SetPieceBound(std::size_t units) { pieceBound_ = std::max<std::size_t>(2, units); }
-    // For tests: a whole-text change goes in parts of partBytes from largeFrom bytes on, at most
-    // partsPerTurn of them in each turn of the event loop, rather than in parts of 64 KiB from 1 MiB
-    // on, as many as take 20 ms.
-    void SetParts(std::size_t largeFrom, std::size_t partBytes, int partsPerTurn = 0) {
-        largeFrom_ = largeFrom;
-        partBytes_ = std::max<std::size_t>(1, partBytes);
-        partsPerTurn_ = partsPerTurn;
-    }
 
 signals:
     void busyChanged(bool busy);
     // A slice of the change under way is done, and it goes on.
     void jobStepped();
+    // The whole text was read (Text(), or a shift of it), or replaced: work that takes as long as the
+    // text is large, for tests to see when and how often it is done.
+    void textRead() const;
+    void textReplaced() const;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -123,45 +124,16 @@ protected:
 
 private:
     class EditScope;
-    class Reading;
-    struct Job;
-    class SelectionData;
-    friend class SelectionData;
 
-    // The break that ends the line before block (block is not the first), and the one that ends
-    // block's own line (block is not the last). Each break is recorded on both of its lines.
-    shown_text::LineBreak BreakBefore(const QTextBlock& block) const;
-    shown_text::LineBreak BreakAfter(const QTextBlock& block) const;
-    QTextBlockFormat WithBreaks(QTextBlockFormat format, shown_text::LineBreak before,
-                                shown_text::LineBreak after) const;
-    // After an edit that changed [from, to), the lines it touched take their breaks from the lines
-    // around them, the breaks at its ends follow the seam rules (an empty piece goes with its soft
-    // break), and a piece grown past the regrowth limit is split again. Part of the edit's undo
-    // step. Returns whether it changed anything.
-    bool Mend(int from, int to);
-    // Makes the break after block kind, in both its records.
-    void SetBreakAfter(QTextCursor& cursor, const QTextBlock& block, shown_text::LineBreak kind) const;
-    // Removes the break at position at, the joined line keeping the breaks around the two.
-    void RemoveBreak(QTextCursor& cursor, int at) const;
-    // Splits a line longer than the regrowth limit into pieces. Returns how many breaks it added.
-    int SplitPiece(QTextCursor& cursor, const QTextBlock& block) const;
+    // Mends the lines an edit that changed [from, to) touched (see LineMending::Mend).
+    bool Mend(int from, int to) { return mending_.Mend(document(), from, to, pieceBound_); }
     // Backspace at the start of a piece, or Delete at its end, steps over the soft break first,
     // so that the key takes the character beyond it, as in one long line.
     void StepOverSoftBreak(const QKeyEvent* e);
-    // The breaks between the lines, in order.
-    std::vector<shown_text::LineBreak> Breaks() const;
-    bool Holds(const QString& shown, const std::vector<shown_text::LineBreak>& breaks) const;
-    // The selection as shown, with its breaks.
-    shown_text::Typed Selection() const { return Selection(textCursor()); }
-    shown_text::Typed Selection(const QTextCursor& cursor) const;
-    // The text the clipboard gets for cursor's selection: each break as its own bytes.
-    QString ClipboardText(const QTextCursor& cursor) const;
-    // Selection texts handed out and not yet built. The one put on the clipboard is built at once;
-    // the others (the X selection's, a drag's) before an edit, from the text they were taken from.
-    // When the whole text is replaced or the editor goes, they give no text.
-    void SettleHandedOut() const;
-    void SettleCopied() const;
-    void ReleaseHandedOut() const;
+    // Settles the selection texts handed out, before an edit; releases them where the whole text
+    // goes (see SelectionTexts).
+    void SettleHandedOut() const { selections_.Settle(); }
+    void ReleaseHandedOut() const { selections_.Release(); }
     // Whether inserting at most inserted bytes in place of the selection stays within capacity.
     bool Fits(std::size_t inserted);
     // The bytes the text keeps once the selection is removed.
@@ -170,22 +142,7 @@ private:
     std::string Held() const;
     // The same, read from the document only where the bytes are not known.
     std::string HeldBytes() const { return known_ ? *known_ : Held(); }
-    // The same, taking the known bytes: they are not known any more.
-    std::string TakeHeld();
-    // Whether the bytes of the text can be had without holding up the window: known, or few enough
-    // to read at once.
-    bool BytesAtHand() const;
-    // Keeps bytes, the text's, as known where they are small; a large text's bytes are not kept
-    // beside its document, which holds them.
-    void KeepKnown(std::string bytes);
-    // While a new text goes in: the part in the document, then the rest of the bytes.
-    std::string Incoming() const;
-    // What a whole-text change is: a new text, whose change becomes an undo step, or an undo or redo
-    // of one, which the history has taken already (or takes once the text shown is read).
-    enum class Step { Record, Undo, Redo };
-    // The most common of breaks, CR LF where there are none: only the lines whose break differs
-    // from it get a format of their own.
-    static shown_text::LineBreak MostCommon(const std::vector<shown_text::LineBreak>& breaks);
+    using Step = WholeTextStep;
     // A small text as the document takes it at once.
     struct AtOnce {
         shown_text::View view;
@@ -203,22 +160,35 @@ private:
     QTextDocument* FreshDocument();
     // Makes doc the editor's document, following its changes; the one it replaces stays as it is.
     void Show(QTextDocument* doc);
-    // The job of a whole-text change (memo_job.cpp): Begin makes the editor busy with one, Start
-    // runs its first slice and says whether the text may change; Continue runs it on for about
-    // budgetMs (to its end with a negative budget); End ends it, running what waits for it where it
-    // completed.
+    // The job of a whole-text change (whole_text_job.h): Begin makes the editor busy with one, Start
+    // runs its first slice and says whether the text may change.
     void Begin(const QString& doing);
     bool Start();
-    void Continue(int budgetMs);
-    void Decide();
-    void Swap();
-    // Shows the next part of the new text; false where it held no text.
-    bool FillPart();
-    void ShowProgress();
-    void Complete();
-    void End(bool completed);
+    // What the job needs of the editor.
+    QPlainTextEdit& Widget() override { return *this; }
+    void RunJob(int budgetMs) override;
+    void CancelJob() override { Cancel(); }
+    void JobEnded(WholeTextJob::End how) override;
+    void JobStepped() override { emit jobStepped(); }
+    void TextRead() override { emit textRead(); }
+    // Whether the bytes of the text can be had without holding up the window: known, or few enough
+    // to read at once.
+    bool BytesAtHand() const override;
+    // The whole text's bytes, taking the known bytes: they are not known any more.
+    std::string TakeHeld() override;
+    // Keeps bytes, the text's, as known where they are small; a large text's bytes are not kept
+    // beside its document, which holds them.
+    void KeepKnown(std::string bytes) override;
+    shown_text::View ShownView() const override { return view_; }
+    void SetShownView(shown_text::View view) override { view_ = view; }
+    LineRecords& Records() override { return records_; }
+    TextHistory& History() override { return history_; }
+    void PutAtOnce(std::string bytes) override;
+    WholeTextJob::Aside SetAside() override;
+    QTextDocument* PutBack(const WholeTextJob::Aside& aside) override;
+    void Whole(std::size_t bytes) override { mostBytes_ = bytes; }
     // Destroys a document the editor no longer shows: a large one once the text in its place shows.
-    void Dispose(QTextDocument* doc);
+    void Dispose(QTextDocument* doc) override;
     // Undo or redo of a whole-text change, where the editor's own undo has nothing left to do.
     bool WholeTextStepFor(bool undo) const;
     void StepWholeText(bool undo);
@@ -227,31 +197,27 @@ private:
     bool Refused(const QString& text, bool keepBreaks, bool box) const;
     // Shows an error box once the edit under way has ended (at once where none is).
     void Complain(const QString& error) const;
-    void InsertLineBreak(QTextCursor& cursor, shown_text::LineBreak kind) const;
     void PressEnter();
     void Insert(const shown_text::Typed& typed);
     // Moves the text dragged within the editor to where it is dropped; false for any other drop.
     bool MoveWithin(QDropEvent* e);
 
     shown_text::View view_ = shown_text::View::Utf8;
-    // The break of every line whose block format carries none; SetText picks the most common one.
-    shown_text::LineBreak defaultBreak_ = shown_text::LineBreak::CrLf;
-    std::size_t capacity_ = text_files::kMemoCapacity;
-    std::size_t pieceBound_ = shown_text::kPieceBound;
-    std::size_t largeFrom_;
-    std::size_t partBytes_;
-    int partsPerTurn_ = 0;
-    bool mending_ = false;
+    // The break records of the lines; SetText picks the most common break as their default.
+    LineRecords records_;
+    LineMending mending_{records_};
+    const std::size_t capacity_;
+    const std::size_t pieceBound_;
+    const std::size_t largeFrom_;
+    const std::size_t partBytes_;
+    const int partsPerTurn_;
     // At least the count of bytes held, when known; an edit outside an edit scope (undo, redo)
     // forgets it.
     std::optional<std::size_t> mostBytes_ = 0;
-    EditScope* scope_ = nullptr;
-    // The error an edit met, shown once its scope has ended.
-    mutable std::optional<QString> pendingError_;
-    // Counts every change to the document, so that a selection text handed out can tell whether
-    // the text it was taken from is still there.
-    std::uint64_t revision_ = 0;
-    mutable std::vector<QPointer<SelectionData>> handedOut_;
+    // The edit scope open, and the error its edit met, shown once it has ended.
+    mutable MendingScope::Slot edits_;
+    // The selection's texts handed out.
+    SelectionTexts selections_{*this, records_, view_};
     TextHistory history_;
     // While the whole text is replaced: not an edit of the user's.
     bool replacing_ = false;
@@ -259,7 +225,7 @@ private:
     // change of a small text until the next edit, and from a read of a large one until the change
     // that needed them.
     std::optional<std::string> known_;
-    std::unique_ptr<Job> job_;
+    std::unique_ptr<WholeTextJob> job_;
     // Whether the last job's text differed from the one it replaced.
     bool lastChanged_ = false;
     // Documents replaced, destroyed one at a time once the text in their place shows.

@@ -2,39 +2,38 @@
 #include "memo_parts.h"
 
 #include "announce.h"
-#include "test_hooks.h"
 
 #include <QPlainTextDocumentLayout>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <utility>
 
 // The editor's whole-text changes as commands: a new text, a shift, clearing, an undo or redo of
 // one. Invariant: a small text whose bytes are at hand changes at once; everything else is a job
-// (memo_job.cpp), one for each command, which keeps the editor busy and read-only until it ends.
+// (whole_text_job.h), one for each command, which keeps the editor busy and read-only until it ends.
 // The bytes of a small text are known from its change until an edit (Follow in memo.cpp forgets
 // them); a large text's are held by its document alone, and read back when a change needs them.
 
 using memo_parts::kLargeText;
-using memo_parts::kReadStep;
 using shown_text::LineBreak;
 
-LineBreak Memo::MostCommon(const std::vector<LineBreak>& breaks) {
-    std::array<std::size_t, 4> counts{};
-    for (LineBreak b : breaks)
-        ++counts[static_cast<std::size_t>(b)];
-    return static_cast<LineBreak>(std::max_element(counts.begin(), counts.end()) - counts.begin());
-}
+namespace {
+
+// A replaced document is destroyed once the text in its place has been painted.
+constexpr int kDisposeAfterMs = 100;
+
+} // namespace
 
 std::string Memo::Text() const {
-    test_hooks::NoteTextWork(test_hooks::TextWork::Read);
-    return job_ && job_->old ? Incoming() : HeldBytes();
+    emit textRead();
+    return job_ && job_->Swapped() ? job_->Incoming() : HeldBytes();
 }
 
 bool Memo::BytesAtHand() const {
@@ -54,7 +53,7 @@ bool Memo::Take(std::string bytes, const QString& doing) {
     if (bytes.size() < largeFrom_ && BytesAtHand())
         return Replace(std::move(bytes), Step::Record);
     Begin(doing);
-    job_->bytes = std::move(bytes);
+    job_->SetBytes(std::move(bytes));
     return Start();
 }
 
@@ -62,13 +61,12 @@ void Memo::TakeFrom(std::unique_ptr<Source> source, const QString& doing) {
     if (job_)
         Finish();
     // The first part as any other change: a short text is all in at once, with no busy time.
-    if (source->Step(kReadStep)) {
+    if (source->Step(WholeTextJob::kReadStep)) {
         Take(source->Take(), doing);
         return;
     }
     Begin(doing);
-    job_->sourceSize = source->Size();
-    job_->source = std::move(source);
+    job_->SetSource(std::move(source));
     Start();
 }
 
@@ -76,7 +74,7 @@ void Memo::Transform(std::function<std::string(std::string_view)> map, const QSt
     if (job_)
         Finish();
     if (BytesAtHand()) {
-        test_hooks::NoteTextWork(test_hooks::TextWork::Read);
+        emit textRead();
         // Mapped from the bytes held, which stay known for the comparison and the undo step.
         if (!known_)
             known_ = Held();
@@ -85,7 +83,7 @@ void Memo::Transform(std::function<std::string(std::string_view)> map, const QSt
         return;
     }
     Begin(doing);
-    job_->map = std::move(map);
+    job_->SetMap(std::move(map));
     Start();
 }
 
@@ -94,7 +92,7 @@ void Memo::Clear() {
         Finish();
     if (!BytesAtHand()) {
         Begin(QStringLiteral("Limpando…"));
-        job_->bytes = std::string();
+        job_->SetBytes(std::string());
         Start();
         return;
     }
@@ -111,9 +109,9 @@ void Memo::Clear() {
     } else {
         clear();
     }
-    test_hooks::NoteTextWork(test_hooks::TextWork::Replaced);
+    emit textReplaced();
     view_ = shown_text::View::Utf8;
-    defaultBreak_ = LineBreak::CrLf;
+    records_.SetDefault(LineBreak::CrLf);
     mostBytes_ = 0;
     known_ = std::string();
 }
@@ -129,14 +127,14 @@ void Memo::StepWholeText(bool undo) {
                 return;
             }
             Begin(doing);
-            job_->step = undo ? Step::Undo : Step::Redo;
-            job_->bytes = std::move(bytes);
+            job_->SetStep(undo ? Step::Undo : Step::Redo);
+            job_->SetBytes(std::move(bytes));
             Start();
             return;
         }
         // The history takes the text shown once it is read.
         Begin(doing);
-        job_->step = undo ? Step::Undo : Step::Redo;
+        job_->SetStep(undo ? Step::Undo : Step::Redo);
         Start();
     };
     announce::AfterWholeText(
@@ -189,8 +187,8 @@ bool Memo::Replace(std::string bytes, Step step) {
         // least, so only a text of a near size can be equal.
         const auto units = static_cast<std::size_t>(document()->characterCount() - 1);
         const bool maybeEqual = bytes.size() >= units / 4 && (!mostBytes_ || bytes.size() <= *mostBytes_);
-        if (known_          ? *known_ == bytes && (view != view_ || Holds(shown, breaks))
-            : view == view_ ? Holds(shown, breaks)
+        if (known_          ? *known_ == bytes && (view != view_ || records_.Holds(document(), shown, breaks))
+            : view == view_ ? records_.Holds(document(), shown, breaks)
                             : maybeEqual && bytes == Held())
             return false;
         history_.Changed(TakeHeld());
@@ -206,7 +204,7 @@ void Memo::SetAtOnce(std::string bytes, const AtOnce& at) {
     // Qt's own undo steps go with the text they were made on.
     const QScopedValueRollback whole(replacing_, true);
     view_ = at.view;
-    defaultBreak_ = MostCommon(breaks);
+    records_.SetDefault(LineRecords::MostCommon(breaks));
     if (static_cast<std::size_t>(document()->characterCount()) > kLargeText) {
         // A large text replaced goes aside at once, and is destroyed once the new one shows.
         QTextDocument* old = document();
@@ -214,34 +212,145 @@ void Memo::SetAtOnce(std::string bytes, const AtOnce& at) {
         Dispose(old);
     }
     setPlainText(at.shown);
-    test_hooks::NoteTextWork(test_hooks::TextWork::Replaced);
+    emit textReplaced();
     mostBytes_ = bytes.size();
     known_ = std::move(bytes);
-    if (std::ranges::all_of(breaks, [this](LineBreak b) { return b == defaultBreak_; }))
-        return;
+    records_.RecordAll(document(), breaks);
+}
 
-    // The breaks are part of the text just set, not an edit the user could undo.
-    QTextDocument* doc = document();
-    const bool undoable = doc->isUndoRedoEnabled();
+std::string Memo::Held() const {
+    return LineRecords::Reading::All(document(), records_, view_);
+}
+
+std::string Memo::TakeHeld() {
+    std::string bytes = known_ ? std::move(*known_) : Held();
+    known_.reset();
+    return bytes;
+}
+
+void Memo::PutAtOnce(std::string bytes) {
+    const AtOnce shown = ShownAtOnce(bytes);
+    SetAtOnce(std::move(bytes), shown);
+}
+
+WholeTextJob::Aside Memo::SetAside() {
+    known_.reset();
+    ReleaseHandedOut();
+    emit textReplaced();
+    const WholeTextJob::Aside aside{document(),
+                                    view_,
+                                    records_.Default(),
+                                    mostBytes_,
+                                    textCursor().anchor(),
+                                    textCursor().position(),
+                                    verticalScrollBar()->value()};
+    QTextDocument* doc = FreshDocument();
+    // Filling it is not an edit the user could undo.
     doc->setUndoRedoEnabled(false);
-    const QTextBlockFormat plain = doc->firstBlock().blockFormat();
-    QTextCursor cursor(doc);
-    cursor.beginEditBlock();
-    LineBreak before = defaultBreak_;
-    QTextBlock block = doc->firstBlock();
-    for (LineBreak after : breaks) {
-        if (before != defaultBreak_ || after != defaultBreak_) {
-            cursor.setPosition(block.position());
-            cursor.setBlockFormat(WithBreaks(plain, before, after));
-        }
-        before = after;
-        block = block.next();
+    Show(doc);
+    return aside;
+}
+
+QTextDocument* Memo::PutBack(const WholeTextJob::Aside& aside) {
+    QTextDocument* partial = document();
+    Show(aside.doc);
+    QTextCursor cursor(aside.doc);
+    cursor.setPosition(aside.anchor);
+    cursor.setPosition(aside.position, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    verticalScrollBar()->setValue(aside.scroll);
+    view_ = aside.view;
+    records_.SetDefault(aside.common);
+    mostBytes_ = aside.most;
+    return partial;
+}
+
+Memo::~Memo() {
+    ReleaseHandedOut();
+    job_.reset();
+    for (QTextDocument* doc : disposing_)
+        delete doc;
+}
+
+void Memo::Begin(const QString& doing) {
+    job_ = std::make_unique<WholeTextJob>(static_cast<WholeTextJob::Editor&>(*this), doing,
+                                          WholeTextJob::Parts{largeFrom_, partBytes_, partsPerTurn_, pieceBound_});
+    emit busyChanged(true);
+}
+
+bool Memo::Start() {
+    lastChanged_ = true;
+    // The first slice at once: the first lines show with the next paint.
+    RunJob(WholeTextJob::kSliceMs);
+    return job_ != nullptr || lastChanged_;
+}
+
+void Memo::RunJob(int budgetMs) {
+    const QScopedValueRollback whole(replacing_, true);
+    job_->Run(budgetMs);
+}
+
+void Memo::WhenDone(std::function<void()> then) {
+    if (job_)
+        job_->WhenDone(std::move(then));
+    else
+        then();
+}
+
+void Memo::WhenRead(const QString& doing, std::function<void(std::string)> then) {
+    if (job_) {
+        WhenDone([this, doing, then = std::move(then)] { WhenRead(doing, then); });
+        return;
     }
-    if (before != defaultBreak_) {
-        cursor.setPosition(block.position());
-        cursor.setBlockFormat(WithBreaks(plain, before, defaultBreak_));
+    if (BytesAtHand()) {
+        then(HeldBytes());
+        return;
     }
-    cursor.endEditBlock();
-    doc->setUndoRedoEnabled(undoable);
-    doc->setModified(false);
+    Begin(doing);
+    job_->SetRead(std::move(then));
+    Start();
+}
+
+void Memo::JobEnded(WholeTextJob::End how) {
+    const std::unique_ptr<WholeTextJob> j = std::move(job_);
+    if (how == WholeTextJob::End::Unchanged)
+        lastChanged_ = false;
+    setReadOnly(j->WasReadOnly());
+    j->CloseProgress();
+    emit busyChanged(false);
+    if (how != WholeTextJob::End::Cancelled)
+        for (const std::function<void()>& then : j->TakeThen())
+            then();
+}
+
+bool Memo::Settled() const {
+    return !job_ && disposing_.empty();
+}
+
+void Memo::Finish() {
+    while (job_)
+        RunJob(-1);
+}
+
+void Memo::Cancel() {
+    if (job_)
+        job_->Cancel();
+}
+
+void Memo::Dispose(QTextDocument* doc) {
+    // On this thread, as Qt's text control may still hold cursors on it.
+    doc->disconnect(this);
+    if (static_cast<std::size_t>(doc->characterCount()) <= kLargeText) {
+        delete doc;
+        return;
+    }
+    // Destroying a large document takes a while: once the text in its place has been painted.
+    disposing_.push_back(doc);
+    QTimer::singleShot(kDisposeAfterMs, this, [this] {
+        if (disposing_.empty())
+            return;
+        QTextDocument* first = disposing_.front();
+        disposing_.erase(disposing_.begin());
+        delete first;
+    });
 }

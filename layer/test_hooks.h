@@ -26,7 +26,8 @@ void AnswerNextFileDialog(std::optional<QString> fileName);
 void AnswerNextEnd();
 
 // Records each time a whole text is read (from an editor or a file) or an editor's text is
-// replaced, and whether the wait cursor showed then, until Reset().
+// replaced, and whether the wait cursor showed then, until Reset(). The window notes a file's read;
+// an editor's come from its textRead and textReplaced signals, which the test support notes.
 void RecordTextWork();
 struct TextWork {
     enum Kind { Read, Replaced } kind;
@@ -46,6 +47,7 @@ void Reset();
 bool TakeBoxAnswer(BoxKind kind, const QString& text);
 bool TakeFileDialogAnswer(std::optional<QString>& fileName);
 bool TakeEndAnswer(int status);
+// Records a text work where RecordTextWork asked for it.
 void NoteTextWork(TextWork::Kind kind);
 
 } // namespace test_hooks

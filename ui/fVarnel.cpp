@@ -72,7 +72,7 @@ std::string LocalName(const QString& fileName) {
 
 } // namespace
 
-TfrmArdivo::TfrmArdivo(QWidget* parent)
+TfrmArdivo::TfrmArdivo(QWidget* parent, const Memo::Settings& editor)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       OpenDialog1(FileDialog::Mode::Open, kFilter), SaveDialog1(FileDialog::Mode::Save, kFilter) {
@@ -110,7 +110,7 @@ TfrmArdivo::TfrmArdivo(QWidget* parent)
     connect(Gravacao, &BackgroundSave::noticed, this,
             [this](const QString& aviso) { boxes::ShowMessage(aviso, this); });
 
-    txtTexto = new Memo(this);
+    txtTexto = new Memo(this, editor);
     txtTexto->setObjectName(QStringLiteral("txtTexto"));
     txtTexto->setGeometry(At("txtTexto"));
     txtTexto->setFont(DesignFont(design::kArial, 17));
@@ -236,6 +236,14 @@ void TfrmArdivo::Panel4Click() {
                        });
 }
 
+// g++ 12 takes the large text moved on here for one held in the string itself, and warns of a copy
+// past its end that cannot happen (moving a string of 1 MiB or more only moves its pointer); with
+// warnings as errors, the build would fail.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
 void TfrmArdivo::Gravar(const std::string& nomeLocal, std::string bytes) {
     // A small text is written at once, as it always was; a large one where writing and syncing it
     // hold up nothing, its failure or notice shown once it is known.
@@ -247,6 +255,9 @@ void TfrmArdivo::Gravar(const std::string& nomeLocal, std::string bytes) {
     if (const std::string aviso = text_files::SaveFile(nomeLocal, bytes); !aviso.empty())
         boxes::ShowMessage(QString::fromStdString(aviso), this);
 }
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic pop
+#endif
 
 void TfrmArdivo::Panel6Click() {
     fCodificador->Mostrar(TfCodificador::Acao::Codificar);

@@ -15,7 +15,8 @@ class TfrmArdivo : public QWidget {
     Q_DISABLE_COPY_MOVE(TfrmArdivo)
 
 public:
-    explicit TfrmArdivo(QWidget* parent = nullptr);
+    // editor: the settings of its editor (the real ones, or smaller ones for tests).
+    explicit TfrmArdivo(QWidget* parent = nullptr, const Memo::Settings& editor = {});
 
     // Banner
     Panel* Panel1;

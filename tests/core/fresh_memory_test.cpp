@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
@@ -99,6 +100,74 @@ TEST(GiveBackTest, onlyWholeUnitsBeforeTheMarkGoAndTheRestStays) {
         EXPECT_EQ(bytes.size(), c.size) << c.name;
         EXPECT_EQ(bytes.c_str()[c.size], '\0') << c.name;
     }
+}
+
+// Bytes handed out front to back: whatever the marks, Rest() is the bytes from the mark on as they
+// were taken, the mark never goes back or past the end, spent bytes give back only whole pages and
+// never past the mark, and kept ones give back nothing and come back whole.
+TEST(FrontToBackTest, restIsIntactAndOnlyWholePagesBeforeTheMarkGo) {
+    using fresh_memory::FrontToBack;
+    struct Case {
+        const char* name;
+        std::size_t size;
+        FrontToBack::Memory memory;
+        std::vector<std::size_t> handedOut;
+    };
+    const std::size_t kHuge = std::size_t{2} << 20;
+    const Case cases[] = {
+        {"spentInSteps", 64 * kPage, FrontToBack::Memory::Spent, {1, kPage / 2, 5 * kPage + 3, 40 * kPage, 64 * kPage}},
+        {"spentMarkBackIgnored", 64 * kPage, FrontToBack::Memory::Spent, {30 * kPage + 7, 2 * kPage, 31 * kPage}},
+        {"spentPastTheEnd", 64 * kPage, FrontToBack::Memory::Spent, {10 * kPage, 1000 * kPage}},
+        {"spentHuge", 12 * kHuge, FrontToBack::Memory::Spent, {kHuge - 1, 3 * kHuge + kPage, 12 * kHuge}},
+        {"keptInSteps", 64 * kPage, FrontToBack::Memory::Kept, {3 * kPage, 50 * kPage, 64 * kPage}},
+        {"small", 100, FrontToBack::Memory::Spent, {10, 99}},
+    };
+    for (const Case& c : cases) {
+        std::string original(c.size, '\0');
+        for (std::size_t i = 0; i < c.size; ++i)
+            original[i] = static_cast<char>('a' + i * 7 % 26);
+        FrontToBack bytes(original, c.memory);
+        std::size_t expectedMark = 0;
+        for (const std::size_t at : c.handedOut) {
+            SCOPED_TRACE(std::string(c.name) + " handed out to " + std::to_string(at));
+            bytes.HandedOut(at);
+            expectedMark = std::min(std::max(expectedMark, at), c.size);
+            EXPECT_EQ(bytes.Mark(), expectedMark);
+            EXPECT_EQ(bytes.Size(), c.size);
+            EXPECT_TRUE(bytes.Rest() == std::string_view(original).substr(expectedMark));
+            EXPECT_LE(bytes.GivenBack(), bytes.Mark());
+            const auto start = reinterpret_cast<std::uintptr_t>(bytes.Rest().data()) - bytes.Mark();
+            if (bytes.GivenBack() > 0) {
+                EXPECT_EQ((start + bytes.GivenBack()) % kPage, 0u); // whole pages only
+            }
+            if (c.memory == FrontToBack::Memory::Kept) {
+                EXPECT_EQ(bytes.GivenBack(), 0u);
+            }
+        }
+        if (c.memory == FrontToBack::Memory::Kept) {
+            EXPECT_EQ(bytes.Take(), original) << c.name;
+        } else {
+            const std::string rest(bytes.Rest());
+            EXPECT_EQ(bytes.Take(), rest) << c.name;
+        }
+    }
+}
+
+// Spent bytes give the pages before the mark back to the system, as far as whole pages go.
+TEST(FrontToBackTest, spentPagesBeforeTheMarkAreNotResident) {
+    using fresh_memory::FrontToBack;
+    std::string original(64 * kPage, 'x');
+    FrontToBack bytes(std::move(original), FrontToBack::Memory::Spent);
+    const std::string_view all = bytes.Rest();
+    const auto start = reinterpret_cast<std::uintptr_t>(all.data());
+    bytes.HandedOut(20 * kPage + kPage / 2);
+    const std::size_t firstWhole = ((start + kPage - 1) / kPage * kPage) - start;
+    const std::size_t end = ((start + 20 * kPage + kPage / 2) / kPage * kPage) - start;
+    EXPECT_EQ(bytes.GivenBack(), end);
+    std::vector<unsigned char> resident((end - firstWhole) / kPage);
+    ASSERT_EQ(::mincore(reinterpret_cast<void*>(start + firstWhole), end - firstWhole, resident.data()), 0);
+    EXPECT_TRUE(std::none_of(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
+    EXPECT_TRUE(std::all_of(bytes.Rest().begin(), bytes.Rest().end(), [](char b) { return b == 'x'; }));
 }
 
 } // namespace

@@ -189,12 +189,13 @@ private slots:
     void largeEncode_isAnnouncedWhenIn() {
         QFETCH(bool, cancel);
         QFETCH(QStringList, said);
-        const FormsFixture forms;
+        // Parts of 100 bytes, one a turn: the encode goes on for many turns.
+        const FormsFixture forms(Memo::Settings{.largeFrom = 100, .partBytes = 100, .partsPerTurn = 1});
         frmArdivo->show();
         Memo* memo = frmArdivo->txtTexto;
         const std::string text(4000, 'a');
         memo->SetText(text);
-        memo->SetParts(100, 100, 1);
+        QVERIFY(WaitIdle(memo));
         fCodificador->Mostrar(TfCodificador::Acao::Codificar);
         QVERIFY(WaitActive(fCodificador));
         fCodificador->txtCodificar->setText(QStringLiteral("1"));

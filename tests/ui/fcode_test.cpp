@@ -437,9 +437,10 @@ private slots:
         std::string text;
         for (int i = 0; i < lines; ++i)
             text.append(static_cast<std::size_t>(lineLength), static_cast<char>('a' + i % 26)).append("\r\n");
-        Memo* memo = frmArdivo->txtTexto;
         // One part a turn, so that the turns between parts can be seen.
-        memo->SetParts(std::size_t{1} << 20, std::size_t{64} << 10, 1);
+        fixture.reset();
+        fixture = std::make_unique<FormsFixture>(Memo::Settings{.partsPerTurn = 1});
+        Memo* memo = frmArdivo->txtTexto;
         memo->SetText(text);
         frmArdivo->show();
         QVERIFY(QTest::qWaitForWindowExposed(frmArdivo));

@@ -337,11 +337,12 @@ private slots:
         std::string bytes;
         for (int i = 0; i < lines; ++i)
             bytes.append(62, static_cast<char>('a' + i % 26)).append("\r\n");
+        // One part a turn, so that the turns between parts can be seen.
+        fixture.reset();
+        fixture = std::make_unique<FormsFixture>(Memo::Settings{.partsPerTurn = 1});
         frmArdivo->show();
         QVERIFY(QTest::qWaitForWindowExposed(frmArdivo));
         Memo* memo = frmArdivo->txtTexto;
-        // One part a turn, so that the turns between parts can be seen.
-        memo->SetParts(std::size_t{1} << 20, std::size_t{64} << 10, 1);
         if (open)
             WriteBytes(path("grande.txt"), bytes);
         else

@@ -69,13 +69,18 @@ class MemoJobTest : public QObject {
         QCOMPARE(held, QString::fromStdU16String(fresh.text));
     }
 
+    // A fresh editor with settings in place of the one init() made (test hooks are reset).
+    bool Remake(const Memo::Settings& settings) {
+        window_.reset();
+        window_ = std::make_unique<MemoWindow>(false, settings);
+        memo_ = window_->memo();
+        return window_->active();
+    }
+
 private slots:
     void init() {
-        window_ = std::make_unique<MemoWindow>(false);
-        memo_ = window_->memo();
-        QVERIFY(window_->active());
         // Small parts, one a turn: the change takes many slices.
-        memo_->SetParts(std::size_t{64} << 10, std::size_t{4} << 10, 1);
+        QVERIFY(Remake({.largeFrom = std::size_t{64} << 10, .partBytes = std::size_t{4} << 10, .partsPerTurn = 1}));
     }
     void cleanup() {
         window_.reset();
@@ -147,7 +152,7 @@ private slots:
     // click's line) that its setDocument leaves alone: the replaced document must go where those
     // cursors are, on this thread, and a click after it must be safe (run under ASan).
     void replacedDocument_afterADoubleClick_goesSafely() {
-        memo_->SetParts(std::size_t{1} << 20, std::size_t{64} << 10, 0);
+        QVERIFY(Remake({}));
         std::string large;
         for (int i = 0; i < 40000; ++i)
             large.append("palavra outra coisa\r\n");
@@ -209,12 +214,12 @@ private slots:
     // fixed size, with no maximize button, titled with the work, active as it shows, Cancelar
     // holding the focus with its mark; Esc cancels, and the text is as it was.
     void progressWindow_overTheDialogThatStartedIt_escCancels() {
+        QVERIFY(Remake({.largeFrom = std::size_t{64} << 10, .partBytes = 512, .partsPerTurn = 1}));
         QDialog starter(window_->memo()->window(), Qt::Dialog | Qt::WindowStaysOnTopHint);
         starter.resize(200, 100);
         starter.show();
         QVERIFY(WaitActive(&starter));
         const std::string bytes = MixedText(20000);
-        memo_->SetParts(std::size_t{64} << 10, 512, 1);
         memo_->Take(bytes, QStringLiteral("Decodificando…"));
         QVERIFY(memo_->Busy());
         WorkProgress* progress = ProgressOf(memo_);

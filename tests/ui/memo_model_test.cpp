@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <functional>
 
 #include <algorithm>
 #include <array>
@@ -228,12 +229,18 @@ struct Model {
 // Drives one seeded run: chooses each step, sends it to the editor and to the model, compares.
 class Run {
 public:
-    // parts: every whole-text change but the shortest goes in a part of a few bytes at a time.
-    Run(Memo* memo, quint64 seed, std::size_t bound, bool parts) : memo_(memo), seed_(seed), random_(seed) {
+    // parts: every whole-text change but the shortest goes in a part of a few bytes at a time. make
+    // gives the editor, made with the settings given.
+    Run(const std::function<Memo*(const Memo::Settings&)>& make, quint64 seed, std::size_t bound, bool parts)
+        : seed_(seed), random_(seed) {
         model_.bound = bound;
-        memo_->SetPieceBound(bound);
-        if (parts)
-            memo_->SetParts(16, static_cast<std::size_t>(random_.Between(1, 12)), 2);
+        Memo::Settings settings{.pieceBound = bound};
+        if (parts) {
+            settings.largeFrom = 16;
+            settings.partBytes = static_cast<std::size_t>(random_.Between(1, 12));
+            settings.partsPerTurn = 2;
+        }
+        memo_ = make(settings);
     }
 
     const Counts& Reached() const { return counts_; }
@@ -887,7 +894,14 @@ private slots:
         QFETCH(int, bound);
         QFETCH(bool, parts);
         qInfo("seed %llu, pieces of %d%s", static_cast<unsigned long long>(seed), bound, parts ? ", in parts" : "");
-        Run run(memo_, seed, static_cast<std::size_t>(bound), parts);
+        const auto make = [this](const Memo::Settings& settings) {
+            window_.reset();
+            window_ = std::make_unique<MemoWindow>(false, settings);
+            memo_ = window_->memo();
+            return memo_;
+        };
+        Run run(make, seed, static_cast<std::size_t>(bound), parts);
+        QVERIFY(window_->active());
         if (auto failure = run.Start())
             QFAIL(qPrintable(run.Report(*failure)));
         for (int step = 1; step <= kStepsPerSeed; ++step) {

@@ -135,6 +135,13 @@ private:
         }
         return j == real.text.size() ? out : QStringLiteral("held text is short of the bytes");
     }
+    // A fresh editor with settings in place of the one init() made (test hooks are reset).
+    bool Remake(const Memo::Settings& settings) {
+        window_.reset();
+        window_ = std::make_unique<MemoWindow>(true, settings);
+        memo_ = window_->memo();
+        return window_->active();
+    }
     void CheckUndoRedo(const QByteArray& before, const QByteArray& after) {
         memo_->undo();
         QCOMPARE(Text(), before);
@@ -638,10 +645,8 @@ private slots:
                 for (const bool room : {false, true}) {
                     const QString row =
                         QStringLiteral("selection %1..%2, %3").arg(anchor).arg(position).arg(room ? "room" : "full");
-                    memo_->SetCapacity(text_files::kMemoCapacity);
-                    memo_->Clear();
+                    QVERIFY(Remake({.capacity = kept + (room ? 1 : 0)}));
                     SetText(text);
-                    memo_->SetCapacity(kept + (room ? 1 : 0));
                     Select(anchor, position);
                     QTest::keyClick(memo_, 'x');
                     if (room)
@@ -938,8 +943,8 @@ private slots:
 
     void capacity_refusesTypingAndPastingPastIt() {
         QFETCH(QByteArray, full);
+        QVERIFY(Remake({.capacity = static_cast<std::size_t>(full.size())}));
         test_hooks::AnswerNextBox();
-        memo_->SetCapacity(static_cast<std::size_t>(full.size()));
         QCOMPARE(Memo().Capacity(), text_files::kMemoCapacity);
         SetText(full.left(full.size() - 1));
         memo_->moveCursor(QTextCursor::End);
@@ -1198,7 +1203,7 @@ private slots:
         QFETCH(QString, piecesBefore);
         QFETCH(QString, piecesAfter);
         QFETCH(QByteArray, after);
-        memo_->SetPieceBound(4);
+        QVERIFY(Remake({.pieceBound = 4}));
         SetText(before);
         QCOMPARE(Pieces(), piecesBefore);
         Select(anchor, position);
@@ -1224,7 +1229,7 @@ private slots:
 
     // Typing goes on where the key left the cursor, as in one long line.
     void backspaceAtPieceStart_thenTyping_replacesTheCharacter() {
-        memo_->SetPieceBound(4);
+        QVERIFY(Remake({.pieceBound = 4}));
         SetText("abcdefgh");
         Select(5, 5);
         QTest::keyClick(memo_, Qt::Key_Backspace);
@@ -1247,7 +1252,7 @@ private slots:
         QFETCH(int, bound);
         QFETCH(QString, pasted);
         QFETCH(QString, piecesAfter);
-        memo_->SetPieceBound(static_cast<std::size_t>(bound));
+        QVERIFY(Remake({.pieceBound = static_cast<std::size_t>(bound)}));
         SetText("ab");
         const QByteArray after = "a" + pasted.toLatin1() + "b";
         Select(1, 1);
@@ -1270,7 +1275,7 @@ private slots:
     }
 
     void copyAndCutAcrossPieces_holdNoSoftBreak() {
-        memo_->SetPieceBound(4);
+        QVERIFY(Remake({.pieceBound = 4}));
         SetText("abcdefgh\r\nij\xE9k");
         QCOMPARE(Pieces(), QStringLiteral("abcd|efgh\nij\u00E9k"));
         Select(2, 13);
@@ -1490,13 +1495,16 @@ private slots:
         QFETCH(bool, busy);
         QFETCH(bool, readFirst);
         const QByteArray line("uma linha de texto comum\r\n");
-        SetText(line.repeated(linesBefore));
         // One part a turn, so that the turns between parts can be seen.
-        memo_->SetParts(std::size_t{1} << 20, std::size_t{64} << 10, 1);
+        QVERIFY(Remake({.partsPerTurn = 1}));
+        SetText(line.repeated(linesBefore));
         QSignalSpy busyChanged(memo_, &Memo::busyChanged);
         test_hooks::RecordTextWork();
         QList<bool> busyWhenPainted;
         PaintHook paints(memo_->viewport(), [&] { busyWhenPainted << memo_->Busy(); });
+        // A paint is due, as in a window in use: the first one after the command shows whether the
+        // editor is busy by the next turn of the event loop.
+        memo_->viewport()->update();
         if (clear)
             memo_->Clear();
         else
@@ -1560,8 +1568,8 @@ private slots:
     void largeText_partsKeepEveryByte() {
         QFETCH(QByteArray, bytes);
         QFETCH(int, partBytes);
-        memo_->SetPieceBound(16);
-        memo_->SetParts(1, static_cast<std::size_t>(partBytes), 3);
+        QVERIFY(Remake(
+            {.pieceBound = 16, .largeFrom = 1, .partBytes = static_cast<std::size_t>(partBytes), .partsPerTurn = 3}));
         QVERIFY(memo_->SetText(bytes.toStdString()));
         QVERIFY(memo_->Busy());
         WaitUntilIn();
@@ -1593,8 +1601,8 @@ private slots:
     void largeText_textWhileGoingIn_isTheWholeNewText() {
         QFETCH(QByteArray, bytes);
         QFETCH(int, partBytes);
-        memo_->SetPieceBound(16);
-        memo_->SetParts(64, static_cast<std::size_t>(partBytes), 1);
+        QVERIFY(Remake(
+            {.pieceBound = 16, .largeFrom = 64, .partBytes = static_cast<std::size_t>(partBytes), .partsPerTurn = 1}));
         SetText("antes");
         QVERIFY(memo_->SetText(bytes.toStdString()));
         int turns = 0;
@@ -1620,8 +1628,7 @@ private slots:
     void largeText_readFirst_givesTheChangeTheTextsBytes() {
         QFETCH(QString, change);
         QFETCH(bool, edited);
-        memo_->SetParts(64, 4, 1);
-        memo_->SetPieceBound(16);
+        QVERIFY(Remake({.pieceBound = 16, .largeFrom = 64, .partBytes = 4, .partsPerTurn = 1}));
         SetText("antes");
         QByteArray text =
             QByteArray("caf\xC3\xA9 \r\nlinha\rcom\nquebras ").repeated(12) + QByteArray("x").repeated(40);
@@ -1685,7 +1692,7 @@ private slots:
     void largeText_cancelPutsBackWhatWasThere() {
         QFETCH(QString, change);
         QFETCH(bool, whileReading);
-        memo_->SetParts(64, 32, 1);
+        QVERIFY(Remake({.largeFrom = 64, .partBytes = 32, .partsPerTurn = 1}));
         const QByteArray first = QByteArray("caf\xE9 primeiro\r\n").repeated(10); // Windows-1252
         const QByteArray second = QByteArray("segundo\n").repeated(20);
         SetText(first);
@@ -1743,7 +1750,7 @@ private slots:
     }
     void largeText_progressWindowCancels() {
         QFETCH(int, how);
-        memo_->SetParts(64, 32, 1);
+        QVERIFY(Remake({.largeFrom = 64, .partBytes = 32, .partsPerTurn = 1}));
         SetText("antes");
         QVERIFY(memo_->SetText(QByteArray("depois\r\n").repeated(50).toStdString()));
         WorkProgress* progress = Progress();
@@ -1763,7 +1770,7 @@ private slots:
     // While busy the editor takes no edit; a whole-text change asked meanwhile waits for the one
     // under way, and each is its own undo step.
     void largeText_busyRefusesEditsAndChangesWait() {
-        memo_->SetParts(64, 32, 1);
+        QVERIFY(Remake({.largeFrom = 64, .partBytes = 32, .partsPerTurn = 1}));
         SetText("zero");
         const QByteArray one = QByteArray("um\r\n").repeated(40);
         const QByteArray two = QByteArray("dois\n").repeated(40);
@@ -1830,7 +1837,7 @@ private slots:
         };
         // One part read a turn; a short text is in at once once read, a large one goes in parts of 4
         // bytes, the first of them in the turn that reads the last part.
-        memo_->SetParts(large ? 20 : 1000, 4, large ? 0 : 1);
+        QVERIFY(Remake({.largeFrom = std::size_t{large ? 20u : 1000u}, .partBytes = 4, .partsPerTurn = large ? 0 : 1}));
         SetText("antes\n");
         test_hooks::AnswerNextBox();
         bool thrown = false;
@@ -1873,7 +1880,7 @@ private slots:
     // The editor may go while a large text goes in: nothing is left behind (the sanitizers' build
     // sees a leak or a use after free).
     void largeText_editorGoesWhileBusy() {
-        memo_->SetParts(64, 32, 1);
+        QVERIFY(Remake({.largeFrom = 64, .partBytes = 32, .partsPerTurn = 1}));
         SetText(QByteArray("antigo\n").repeated(40));
         QVERIFY(memo_->SetText(QByteArray("novo\n").repeated(40).toStdString()));
         QVERIFY(memo_->Busy());

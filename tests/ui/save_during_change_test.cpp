@@ -41,12 +41,12 @@ class SaveDuringChangeTest : public QObject {
 
 private slots:
     void init() {
-        fixture_ = std::make_unique<FormsFixture>();
+        // Small parts, one a turn: the change is still under way when Salvar is asked for.
+        fixture_ = std::make_unique<FormsFixture>(
+            Memo::Settings{.largeFrom = std::size_t{64} << 10, .partBytes = std::size_t{4} << 10, .partsPerTurn = 1});
         dir_ = std::make_unique<QTemporaryDir>();
         frmArdivo->show();
         QVERIFY(QTest::qWaitForWindowExposed(frmArdivo));
-        // Small parts, one a turn: the change is still under way when Salvar is asked for.
-        frmArdivo->txtTexto->SetParts(std::size_t{64} << 10, std::size_t{4} << 10, 1);
     }
     void cleanup() {
         fixture_.reset();

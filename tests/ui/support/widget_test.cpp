@@ -1,5 +1,6 @@
 #include "widget_test.h"
 
+#include "fVarnel.h"
 #include "forms.h"
 
 #include "memo.h"
@@ -26,11 +27,18 @@ void StartHooks() {
     test_hooks::AnswerNextBox();
 }
 
+// The editor's reads and replacements of its whole text go into the records of text work.
+void RecordTextWorkOf(const Memo* memo) {
+    QObject::connect(memo, &Memo::textRead, memo, [] { test_hooks::NoteTextWork(test_hooks::TextWork::Read); });
+    QObject::connect(memo, &Memo::textReplaced, memo, [] { test_hooks::NoteTextWork(test_hooks::TextWork::Replaced); });
+}
+
 } // namespace
 
-FormsFixture::FormsFixture() {
+FormsFixture::FormsFixture(const Memo::Settings& editor) {
     StartHooks();
-    CreateForms();
+    CreateForms(editor);
+    RecordTextWorkOf(frmArdivo->txtTexto);
 }
 
 FormsFixture::~FormsFixture() {
@@ -38,12 +46,13 @@ FormsFixture::~FormsFixture() {
     test_hooks::Reset();
 }
 
-MemoWindow::MemoWindow(bool withLineEdit) : window_(std::make_unique<QWidget>()) {
+MemoWindow::MemoWindow(bool withLineEdit, const Memo::Settings& settings) : window_(std::make_unique<QWidget>()) {
     StartHooks();
     auto* layout = new QVBoxLayout(window_.get());
     if (withLineEdit)
         layout->addWidget(new QLineEdit(window_.get()));
-    memo_ = new Memo(window_.get());
+    memo_ = new Memo(window_.get(), settings);
+    RecordTextWorkOf(memo_);
     layout->addWidget(memo_);
     window_->resize(400, 300);
     window_->show();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "memo.h"
 #include "scaling.h"
 #include "test_hooks.h"
 
@@ -18,20 +19,21 @@
 // hooks fresh, with one box answered in case one comes up unexpected; reset again when it goes.
 class FormsFixture {
 public:
-    FormsFixture();
+    // editor: the settings of the main window's editor.
+    explicit FormsFixture(const Memo::Settings& editor = {});
     ~FormsFixture();
     FormsFixture(const FormsFixture&) = delete;
     FormsFixture& operator=(const FormsFixture&) = delete;
 };
 
-class Memo;
 class QWidget;
 
 // A Memo in a window of its own, shown and active, with the focus and an empty clipboard;
-// withLineEdit puts a line edit above it, for the focus to move to. Test hooks as FormsFixture has them.
+// withLineEdit puts a line edit above it, for the focus to move to; settings are the editor's. Test
+// hooks as FormsFixture has them.
 class MemoWindow {
 public:
-    explicit MemoWindow(bool withLineEdit);
+    explicit MemoWindow(bool withLineEdit, const Memo::Settings& settings = {});
     ~MemoWindow();
     MemoWindow(const MemoWindow&) = delete;
     MemoWindow& operator=(const MemoWindow&) = delete;

@@ -1,20 +1,19 @@
-#include "memo_parts.h"
+#include "selection_texts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QStringDecoder>
 #include <QTextBlock>
+#include <QTextDocument>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
-// The selection's text as the clipboard, the X selection and drags get it: the characters its bytes
-// stand for, each break as its own bytes. Invariant: a SelectionData handed out gives the text of
-// the selection it was taken from, or no text at all once that text is gone; never other bytes.
-
-using memo_parts::Utf16;
+using line_records::Utf16;
 using shown_text::LineBreak;
 
-void Memo::SettleHandedOut() const {
+void SelectionTexts::Settle() const {
     if (handedOut_.empty())
         return;
     for (const QPointer<SelectionData>& data : handedOut_)
@@ -23,14 +22,14 @@ void Memo::SettleHandedOut() const {
     handedOut_.clear();
 }
 
-void Memo::ReleaseHandedOut() const {
+void SelectionTexts::Release() const {
     for (const QPointer<SelectionData>& data : handedOut_)
         if (data)
             data->Forget();
     handedOut_.clear();
 }
 
-void Memo::SettleCopied() const {
+void SelectionTexts::SettleCopied() const {
     if (handedOut_.empty())
         return;
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
@@ -39,18 +38,18 @@ void Memo::SettleCopied() const {
             data->Settle();
 }
 
-shown_text::Typed Memo::Selection(const QTextCursor& cursor) const {
+shown_text::Typed SelectionTexts::Selection(const QTextCursor& cursor) const {
     shown_text::Typed selection;
     const QString selected = cursor.selectedText(); // a U+2029 for each break
     selection.text.reserve(static_cast<std::size_t>(selected.size()));
-    QTextBlock block = document()->findBlock(cursor.selectionStart());
+    QTextBlock block = editor_.document()->findBlock(cursor.selectionStart());
     for (const char16_t c : Utf16(selected)) {
         if (c != QChar::ParagraphSeparator) {
             selection.text += c;
             continue;
         }
         block = block.next();
-        const LineBreak kind = BreakBefore(block);
+        const LineBreak kind = records_.Before(block);
         // A soft break is not part of the text.
         if (kind != LineBreak::Soft) {
             selection.text += u'\n';
@@ -60,7 +59,7 @@ shown_text::Typed Memo::Selection(const QTextCursor& cursor) const {
     return selection;
 }
 
-QString Memo::ClipboardText(const QTextCursor& cursor) const {
+QString SelectionTexts::ClipboardText(const QTextCursor& cursor) const {
     // The clipboard gets the characters the bytes stand for, each break as its own bytes.
     const shown_text::Typed selection = Selection(cursor);
     QString text;
@@ -84,9 +83,49 @@ QString Memo::ClipboardText(const QTextCursor& cursor) const {
     return text;
 }
 
-QMimeData* Memo::createMimeDataFromSelection() const {
-    auto* data = new SelectionData(*this, textCursor());
+QMimeData* SelectionTexts::HandOut(const QTextCursor& cursor) const {
+    auto* data = new SelectionData(*this, cursor);
     std::erase_if(handedOut_, [](const QPointer<SelectionData>& d) { return d.isNull(); });
     handedOut_.emplace_back(data);
     return data;
+}
+
+SelectionData::SelectionData(const SelectionTexts& texts, const QTextCursor& cursor)
+    : texts_(&texts), start_(cursor.selectionStart()), end_(cursor.selectionEnd()), revision_(texts.Revision()) {}
+
+void SelectionData::Settle() {
+    if (const SelectionTexts* texts = Source())
+        setText(Build(*texts));
+    texts_ = nullptr;
+}
+
+QTextCursor SelectionData::Selected(QTextDocument* doc) const {
+    QTextCursor cursor(doc);
+    cursor.setPosition(start_);
+    cursor.setPosition(end_, QTextCursor::KeepAnchor);
+    return cursor;
+}
+
+QStringList SelectionData::formats() const {
+    return Source() ? QStringList{QStringLiteral("text/plain")} : QMimeData::formats();
+}
+
+QVariant SelectionData::retrieveData(const QString& mimeType, QMetaType type) const {
+    if (const SelectionTexts* texts = Source(); texts && mimeType == QLatin1String("text/plain")) {
+        // Built once: the requests for each of its names on X come one after another.
+        if (!built_)
+            built_ = Build(*texts);
+        return *built_;
+    }
+    return QMimeData::retrieveData(mimeType, type);
+}
+
+const SelectionTexts* SelectionData::Source() const {
+    if (texts_ && texts_->Revision() != revision_)
+        texts_ = nullptr; // changed behind our back: no text rather than another one
+    return texts_;
+}
+
+QString SelectionData::Build(const SelectionTexts& texts) const {
+    return built_ ? *built_ : texts.ClipboardText(Selected(texts.Editor().document()));
 }
