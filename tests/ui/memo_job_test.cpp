@@ -169,10 +169,7 @@ private slots:
         memo_->SetText(other);
         QVERIFY(WaitIdle(memo_));
         QSignalSpy destroyed(memo_->document(), &QObject::destroyed); // the document shown stays
-        while (!memo_->Settled()) {
-            QSignalSpy stepped(memo_, &Memo::jobStepped);
-            QTest::qWait(0);
-        }
+        QVERIFY(WaitUntil([this] { return memo_->Settled(); }, 10000));
         QTest::mouseClick(viewport, Qt::LeftButton, {}, word);
         QTest::mouseDClick(viewport, Qt::LeftButton, {}, word);
         QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, QPoint(60, 30));

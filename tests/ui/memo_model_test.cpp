@@ -678,7 +678,7 @@ private:
         if (!memo_->Busy())
             return;
         ++counts_.parted;
-        if (!QTest::qWaitFor([this] { return !memo_->Busy(); }, 60000))
+        if (!WaitIdle(memo_, 60000))
             qFatal("the editor stayed busy");
     }
 

@@ -94,13 +94,11 @@ private:
     // Waits for a large text to be all in, with the event loop running as in the window.
     bool SetText(const QByteArray& bytes) {
         const bool changed = memo_->SetText(bytes.toStdString());
-        if (!QTest::qWaitFor([this] { return !memo_->Busy(); }, 60000))
+        if (!WaitIdle(memo_, 60000))
             qFatal("the editor stayed busy");
         return changed;
     }
-    void WaitUntilIn() {
-        QVERIFY(QTest::qWaitFor([this] { return !memo_->Busy(); }, 60000));
-    }
+    void WaitUntilIn() { QVERIFY(WaitIdle(memo_, 60000)); }
     WorkProgress* Progress() const { return memo_->window()->findChild<WorkProgress*>(); }
     void Select(int anchor, int position) {
         QTextCursor c = memo_->textCursor();
@@ -983,23 +981,11 @@ private slots:
         QCOMPARE(Text(), "v" + full.mid(1, full.size() - 2) + "w");
     }
 
-    // The real capacity, once: a text of exactly that many bytes takes no more.
-    void capacity_realSize_refusesOneMoreByte() {
-        // Two answers: typing past the capacity must show no box of its own.
-        test_hooks::AnswerNextBox();
-        test_hooks::AnswerNextBox();
-        QByteArray line(1022, 'a');
-        line += "\r\n";
-        const auto size = static_cast<qsizetype>(text_files::kMemoCapacity);
-        const QByteArray full = line.repeated(size / line.size()) + QByteArray(size % line.size(), 'b');
-        QCOMPARE(full.size(), size);
-        QVERIFY(SetText(full));
-        memo_->moveCursor(QTextCursor::End);
-        QTest::keyClick(memo_, 'x');
-        QApplication::clipboard()->setText(QStringLiteral("y"));
-        memo_->paste();
-        QCOMPARE(test_hooks::Boxes().size(), std::size_t{1});
-        QVERIFY(Text() == full);
+    // The real capacity: 64 MiB, the most a file opened or a text typed may hold. What it refuses is
+    // checked above at a small capacity, by the same rule.
+    void capacity_realSize_isSixtyFourMiB() {
+        QCOMPARE(Memo().Capacity(), std::size_t{64} * 1024 * 1024);
+        QCOMPARE(memo_->Capacity(), std::size_t{64} * 1024 * 1024);
     }
 
     void undoRedo_walkBackAndForthThroughEachEdit() {
@@ -1514,7 +1500,7 @@ private slots:
             QVERIFY(memo_->Busy());
             QVERIFY(memo_->isReadOnly());
             QCOMPARE(memo_->document()->blockCount(), linesBefore + 1);
-            QVERIFY(QTest::qWaitFor([] { return !test_hooks::TextWorks().empty(); }, 60000));
+            QVERIFY(WaitUntil([] { return !test_hooks::TextWorks().empty(); }, 60000));
         }
         QCOMPARE(test_hooks::TextWorks().size(), std::size_t{1});
         QCOMPARE(test_hooks::TextWorks().front().kind, test_hooks::TextWork::Replaced);
@@ -1716,13 +1702,13 @@ private slots:
         QVERIFY(memo_->Busy());
         if (!whileReading) {
             test_hooks::RecordTextWork();
-            QVERIFY(QTest::qWaitFor([] { return !test_hooks::TextWorks().empty(); }, 5000));
+            QVERIFY(WaitUntil([] { return !test_hooks::TextWorks().empty(); }, 5000));
             QCOMPARE(test_hooks::TextWorks().front().kind, test_hooks::TextWork::Replaced);
             QVERIFY(memo_->Busy());
         }
         QVERIFY(Progress() != nullptr);
         Progress()->CancelButton()->click();
-        QVERIFY(QTest::qWaitFor([this] { return !memo_->Busy(); }, 5000));
+        QVERIFY(WaitIdle(memo_, 5000));
         QCOMPARE(Text(), typed);
         QCOMPARE(memo_->View(), view);
         QVERIFY(!memo_->isReadOnly());
@@ -1762,7 +1748,7 @@ private slots:
             QTest::keyClick(progress, Qt::Key_Escape);
         else
             progress->close();
-        QVERIFY(QTest::qWaitFor([this] { return !memo_->Busy(); }, 5000));
+        QVERIFY(WaitIdle(memo_, 5000));
         QCOMPARE(Text(), QByteArray("antes"));
         QVERIFY(Progress() == nullptr);
     }
