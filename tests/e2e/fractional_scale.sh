@@ -36,8 +36,7 @@ for dpi in 120 144; do
     check_size "$main" "the main window" "${want_main[@]}"
     shot main
 
-    xdotool key --clearmodifiers alt+c
-    dialog=$(wait_other_active "$main")
+    dialog=$(press_for_window "$main" alt+c)
     check_size "$dialog" "the password dialog" "${want_dialog[@]}"
     shot dialog
     xdotool key --clearmodifiers Escape

@@ -18,16 +18,14 @@ above() { [[ $(xprop -id "$1" _NET_WM_STATE) == *_NET_WM_STATE_ABOVE* ]]; }
 hex() { printf '0x%x' "$1"; }
 
 # Ctrl+O opens a file. The dialog is the main window's own, and not above other programs.
-xdotool key --clearmodifiers ctrl+o
-box=$(wait_other_active "$main")
+box=$(press_for_window "$main" ctrl+o)
 [ "$(transient_for "$box")" = "$(hex "$main")" ] || fail "the open dialog is transient for $(transient_for "$box")"
 ! above "$box" || fail "the open dialog stays above other programs"
 answer_file_dialog "$box" "$E2E_TMP/in.txt"
 wait_until 15 "the main window to get the focus back" window_active "$main"
 
 # Alt+C shows the dialog: the main window's transient, frameless, kept above, centred on the screen.
-xdotool key --clearmodifiers alt+c
-dialog=$(wait_other_active "$main")
+dialog=$(press_for_window "$main" alt+c)
 [[ $(xprop -id "$dialog" WM_TRANSIENT_FOR) == *"# $(printf '0x%x' "$main")" ]] ||
     fail "the dialog is not the main window's transient: $(xprop -id "$dialog" WM_TRANSIENT_FOR)"
 [[ $(xprop -id "$dialog" _NET_WM_STATE) == *_NET_WM_STATE_ABOVE* ]] || fail "the dialog does not stay on top"
@@ -70,8 +68,7 @@ xdotool type --delay 20 1
 xdotool key --clearmodifiers Tab Return Escape
 wait_unmapped "$dialog"
 wait_until 15 "the main window to get the focus back" window_active "$main"
-xdotool key --clearmodifiers alt+s
-box=$(wait_other_active "$main")
+box=$(press_for_window "$main" alt+s)
 answer_file_dialog "$box" "$E2E_TMP/decoded.txt"
 wait_until 15 "the decoded file to be written" test -e "$E2E_TMP/decoded.txt"
 same_bytes "$E2E_TMP/in.txt" "$E2E_TMP/decoded.txt" "Alt+S after decoding with 1"

@@ -200,6 +200,27 @@ wait_other_active() {
     echo "$id"
 }
 
+# Presses keys that open a window (a box or a dialog) and prints its id once it is active, as
+# wait_other_active does; presses them again where none came, as a program that has only just become
+# active may not yet take the keys the window manager already sends it (seen under load).
+# Usage: press_for_window "ID [ID...]" KEY...
+press_for_window() {
+    local others=$1 try id
+    shift
+    for try in 1 2 3; do
+        xdotool key --clearmodifiers "$@"
+        # shellcheck disable=SC2086 # the ids, one word each
+        if poll 50 active_window_other_than $others >/dev/null; then
+            # shellcheck disable=SC2086
+            id=$(active_window_other_than $others)
+            wait_window_ready "$id"
+            echo "$id"
+            return 0
+        fi
+    done
+    fail "no new window became active after pressing $* three times"
+}
+
 # Size in bytes, modification time and inode of file $1 (empty when there is none): take it before
 # the action, then wait_file_changed waits for the write.
 file_stamp() { stat -c '%s %.9Y %i' "$1" 2>/dev/null || true; }
