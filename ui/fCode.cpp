@@ -59,8 +59,14 @@ TfCodificador::TfCodificador(Memo* editor, QWidget* parent)
     setAccessibleName(QStringLiteral("Codificar ou decodificar texto"));
     // While the editor takes a large text, a transform would work on a text not yet in.
     connect(editor_, &Memo::busyChanged, this, [this](bool busy) {
+        // Disabling the button with the focus hands the focus on to Fechar, where a keyboard user's
+        // next Enter would close the dialog: it comes back once the text is in.
+        if (busy)
+            focoAntes_ = focusWidget();
         btnCodificar->setEnabled(!busy);
         btnDecodificar->setEnabled(!busy);
+        if (!busy && focoAntes_ && focoAntes_->isVisible() && focoAntes_->isEnabled())
+            focoAntes_->setFocus(Qt::OtherFocusReason);
     });
 
     // The frame is drawn under everything else, over the whole client area.

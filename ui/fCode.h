@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <cstdint>
@@ -73,6 +74,8 @@ private:
     QWidget* PrimeiroNaOrdem() const;
 
     Memo* editor_;
+    // The control with the focus when the editor became busy.
+    QPointer<QWidget> focoAntes_;
 };
 
 extern TfCodificador* fCodificador;

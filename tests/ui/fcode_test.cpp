@@ -477,6 +477,9 @@ private slots:
             QVERIFY(WaitIdle(memo));
             QVERIFY(Button(Mode::Encode)->isEnabled());
             QVERIFY(Button(Mode::Decode)->isEnabled());
+            // The focus is back on the button clicked, not left on Fechar, where the disabled button
+            // handed it on.
+            QCOMPARE(fCodificador->focusWidget(), static_cast<QWidget*>(Button(mode)));
         } else {
             QVERIFY(WaitUntil([&paints] { return !paints.waiting.isEmpty(); }, 5000));
             QVERIFY(paints.waiting.front());
