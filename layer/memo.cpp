@@ -443,9 +443,8 @@ constexpr std::array<std::pair<std::string_view, MenuCommand>, 7> kMenuCommands{
 }};
 
 std::optional<MenuCommand> CommandOf(const QAction* action) {
-    const QByteArray name = action->objectName().toUtf8();
     for (const auto& [known, command] : kMenuCommands)
-        if (name.toStdString() == known)
+        if (action->objectName() == QLatin1StringView(known.data(), static_cast<qsizetype>(known.size())))
             return command;
     return std::nullopt;
 }

@@ -96,24 +96,10 @@ void Memo::Clear() {
         Start();
         return;
     }
-    ReleaseHandedOut();
+    // Even an empty text is set afresh: its view and most common break go back to the start's.
     if (!document()->isEmpty())
         history_.Changed(TakeHeld());
-    known_.reset();
-    const QScopedValueRollback whole(replacing_, true);
-    if (static_cast<std::size_t>(document()->characterCount()) > kLargeText) {
-        // An empty document in its place at once; the large one goes once the empty one shows.
-        QTextDocument* old = document();
-        Show(FreshDocument());
-        Dispose(old);
-    } else {
-        clear();
-    }
-    emit textReplaced();
-    view_ = shown_text::View::Utf8;
-    records_.SetDefault(LineBreak::CrLf);
-    mostBytes_ = 0;
-    known_ = std::string();
+    PutAtOnce(std::string());
 }
 
 void Memo::StepWholeText(bool undo) {

@@ -120,14 +120,12 @@ void WholeTextJob::Run(int budgetMs) {
             if (mapped_ == 0)
                 editor_.TextRead();
             const std::string_view from = std::string_view(*current_).substr(mapped_, kReadStep);
-            if (mapped_ == 0) {
-                before_.clear();
-                before_.reserve(current_->size());
-            }
-            before_ += map_(from);
+            if (mapped_ == 0)
+                shifted_.reserve(current_->size());
+            shifted_ += map_(from);
             mapped_ += from.size();
             if (mapped_ == current_->size())
-                bytes_ = std::exchange(before_, std::string());
+                bytes_ = std::exchange(shifted_, std::string());
             if (turnIsOver())
                 break;
             continue;

@@ -166,9 +166,10 @@ private:
     std::optional<LineRecords::Reading> reading_;
     bool readsBack_ = false;
     std::optional<std::string> current_;
-    // 3. A shift, and how much of the text shown it has mapped (into before, until it is whole).
+    // 3. A shift, how much of the text shown it has mapped, and the bytes it gave so far.
     std::function<std::string(std::string_view)> map_;
     std::size_t mapped_ = 0;
+    std::string shifted_;
     // What runs once the change is complete (not on Cancel).
     std::vector<std::function<void()>> then_;
     // A job that only reads the text shown, for what takes its bytes.
