@@ -12,14 +12,17 @@ shift_bytes() {
     python3 -c 'import sys; n = int(sys.argv[1]); sys.stdout.buffer.write(bytes((b + n) % 256 for b in sys.stdin.buffer.read()))' "$1"
 }
 
-# Main window commands, design centres (client area 532 x 396).
+# Runs main window command $1 (design centres, client area 532 x 396) and prints the id of the window
+# it brings forward: any window but the main one and those in $2.
 main_command() {
+    local y
     case $1 in
-    Abrir) click_design "$main" 468 118 532 396 ;;
-    Salvar) click_design "$main" 468 158 532 396 ;;
-    Codificar) click_design "$main" 468 197 532 396 ;;
-    Decodificar) click_design "$main" 468 237 532 396 ;;
+    Abrir) y=118 ;;
+    Salvar) y=158 ;;
+    Codificar) y=197 ;;
+    Decodificar) y=237 ;;
     esac
+    click_for_window "$main ${2:-}" "$main" 468 "$y" 532 396
 }
 
 # The dialog's action button: panel (19,18) plus button (67,142), 75 x 25; client area 246 x 235.
@@ -28,9 +31,8 @@ click_dialog_button() { click_design "$dialog" $((19 + 67 + 37)) $((18 + 142 + 1
 # Runs the open or save file dialog that command $1 shows, answering with file $2. The program
 # reads its next input only once it has read or written the file.
 file_command() {
-    main_command "$1"
     local box
-    box=$(wait_other_active "$main" "$dialog")
+    box=$(main_command "$1" "$dialog")
     answer_file_dialog "$box" "$2"
 }
 
@@ -51,8 +53,7 @@ xdotool type 'segunda linha ação 123'
 # "Codificar" shows the dialog: borderless, above the others, centred, at its scaled size, with the
 # focus in its password field.
 dialog=""
-main_command Codificar
-dialog=$(wait_other_active "$main")
+dialog=$(main_command Codificar)
 window_geometry "$dialog"
 read -r want_w want_h < <("$scaled_size" dialog)
 [ "$WIN_W" = "$want_w" ] && [ "$WIN_H" = "$want_h" ] || fail "dialog ${WIN_W}x$WIN_H, expected ${want_w}x$want_h"
@@ -82,8 +83,7 @@ same_bytes "$files/expected" "$files/encoded.txt" "the saved file does not hold 
 
 # Open the encoded file, switch the same dialog to decode mode, decode with 77 and save again.
 file_command Abrir "$files/encoded.txt"
-main_command Decodificar
-[ "$(wait_other_active "$main")" = "$dialog" ] || fail "Decodificar did not show the same dialog"
+[ "$(main_command Decodificar)" = "$dialog" ] || fail "Decodificar did not show the same dialog"
 xdotool type '77'
 click_dialog_button
 file_command Salvar "$files/decoded.txt"
@@ -94,8 +94,7 @@ same_bytes "$files/typed" "$files/decoded.txt" "decoding did not give the typed 
 click_design "$dialog" $((19 + 68 + 60)) $((18 + 113 + 9)) 246 235
 xdotool key Escape
 wait_unmapped "$dialog"
-main_command Codificar
-again=$(wait_other_active "$main")
+again=$(main_command Codificar)
 [ "$again" = "$dialog" ] || fail "window $again ($(xdotool getwindowname "$again")) is active, not the dialog $dialog"
 
 # Closing the main window still ends the program normally.

@@ -3,6 +3,7 @@
 #   start_display, start_app CMD...        the display, then the program (APP_PID)
 #   wait_window TITLE -> id                a window shown and ready for input
 #   wait_other_active ID... -> id          a box or dialog the program has just opened
+#   click_for_window "ID..." WIN X Y W H    a click that opens one (clicked again where none came)
 #   wait_window_gone TITLE, wait_unmapped ID   a window hidden or closed
 #   wait_app                               the program ended (APP_RC)
 #   wait_file_size FILE N, file_stamp FILE + wait_file_changed FILE STAMP   a file written
@@ -219,6 +220,30 @@ press_for_window() {
         fi
     done
     fail "no new window became active after pressing $* three times"
+}
+
+# Clicks at design coordinates (as click_design) and prints the id of the window that becomes active
+# other than the ids given, as wait_other_active does. Where none came within 5 s, clicks once more and
+# says so with the active window's name: a click was once lost on a loaded CI machine (the program was
+# never told), and a second click on these commands only shows the same window again.
+# Usage: click_for_window "ID [ID...]" WIN DX DY DW DH
+click_for_window() {
+    local others=$1 try id
+    shift
+    for try in 1 2; do
+        click_design "$@"
+        # shellcheck disable=SC2086 # the ids, one word each
+        if poll 50 active_window_other_than $others >/dev/null; then
+            # shellcheck disable=SC2086
+            id=$(active_window_other_than $others)
+            wait_window_ready "$id"
+            echo "$id"
+            return 0
+        fi
+        echo "note: no window came 5 s after a click in $1 at $2,$3; the active one is" \
+            "'$(xdotool getactivewindow getwindowname 2>/dev/null || echo none)'" >&2
+    done
+    wait_other_active "$others"
 }
 
 # Size in bytes, modification time and inode of file $1 (empty when there is none): take it before
