@@ -71,7 +71,7 @@ configure() {
         cmake --preset "$preset" -DARDIVO_WERROR="$werror" -DARDIVO_BENCH_COMPILE_ONLY="$bench_compile_only" >/dev/null
     done
 }
-stage configure configure default asan
+stage configure configure default
 
 # In the background only where installing asks for no password: as root, or with sudo that needs none.
 if [ "$(id -u)" -eq 0 ] || sudo -n true 2>/dev/null; then
@@ -83,6 +83,8 @@ stage "default build" cmake --build --preset default -j "$jobs"
 if [ -n "${bg_pid[setup]:-}" ]; then finish setup; fi
 stage format scripts/check_format.sh
 
+# Only now: the asan build's compiler (clang) is among what installs beside the default build.
+stage "asan configure" configure asan
 background "asan build" cmake --build --preset asan -j "$jobs"
 stage "default tests" ctest --preset default -j "$jobs"
 finish "asan build"

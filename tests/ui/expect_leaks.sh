@@ -20,8 +20,10 @@ fail() {
 [ "$rc" -ne 0 ] || fail "the leaking program passed: LeakSanitizer reported nothing"
 grep -q 'ERROR: LeakSanitizer: detected memory leaks' "$log" || fail "exit status $rc, but no leak report"
 grep -Eq '^Totals: [0-9]+ passed, 0 failed' "$log" || fail "a test slot failed: the leaks are not the only fault"
-# Each leak's stack names the function that leaked (the symbolizer may leave out its class).
+# Each leak's stack names the function that leaked (the symbolizer may leave out its class, or put
+# the anonymous namespace before it).
 for where in leakInASlot mousePressEvent; do
-    grep -Eq "^ *#[0-9]+ .* in ([A-Za-z:]*::)?$where[( ].*leaky_test\.cpp" "$log" || fail "no leak reported in $where"
+    grep -Eq "^ *#[0-9]+ .* in (\(anonymous namespace\)::)?([A-Za-z:]*::)?$where[( ].*leaky_test\.cpp" "$log" ||
+        fail "no leak reported in $where"
 done
 echo "LeakSanitizer reported both deliberate leaks through $(basename "$suppressions")"
