@@ -869,6 +869,15 @@ private slots:
         QTest::addColumn<bool>("parts");
         bool given = false;
         const quint64 seed = qEnvironmentVariable("ARDIVO_MODEL_SEED").toULongLong(&given, 0);
+        // ctest runs the rows as shards, each in a process of its own ("2/4": the second row of every four).
+        int shard = 0;
+        int shards = 1;
+        if (const QStringList parts = qEnvironmentVariable("ARDIVO_MODEL_SHARD").split(u'/'); parts.size() == 2) {
+            shard = parts[0].toInt() - 1;
+            shards = parts[1].toInt();
+            QVERIFY2(shards >= 1 && shard >= 0 && shard < shards, "ARDIVO_MODEL_SHARD: I/N, 1 <= I <= N");
+        }
+        int row = 0;
         // Short pieces put soft breaks in most lines: pieces of 5 units split after a space in the
         // last one, of 8 in the last two.
         const std::array<int, 3> bounds = {static_cast<int>(shown_text::kPieceBound), 5, 8};
@@ -879,6 +888,8 @@ private slots:
                     if (given && s != kSeeds.front())
                         break;
                     const quint64 runSeed = given ? seed : s;
+                    if (row++ % shards != shard)
+                        continue;
                     QTest::newRow(qPrintable(QStringLiteral("seed %1, pieces of %2%3")
                                                  .arg(runSeed)
                                                  .arg(bound)
