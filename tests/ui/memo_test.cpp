@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -1491,6 +1492,8 @@ private slots:
         // A paint is due, as in a window in use: the first one after the command shows whether the
         // editor is busy by the next turn of the event loop.
         memo_->viewport()->update();
+        QElapsedTimer sinceCommand;
+        sinceCommand.start();
         if (clear)
             memo_->Clear();
         else
@@ -1510,9 +1513,11 @@ private slots:
         QCOMPARE(Text(), line.repeated(lines));
         if (busy) {
             QVERIFY(memo_->document()->characterCount() < line.size() * lines);
-            // The progress window waits half a second before it shows.
+            // The progress window waits half a second before it shows. On a loaded machine reading
+            // the text before may itself take that long: then its showing is no fault.
             QVERIFY(Progress() != nullptr);
-            QVERIFY(!Progress()->isVisible());
+            if (sinceCommand.elapsed() < WorkProgress::kShowAfterMs - 100)
+                QVERIFY(!Progress()->isVisible());
         }
         WaitUntilIn();
         QVERIFY(!memo_->isReadOnly());
