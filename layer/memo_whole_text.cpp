@@ -320,18 +320,17 @@ void Memo::DropStandIn() {
 QTextDocument* Memo::PutBack(const WholeTextJob::Aside& aside) {
     QTextDocument* partial = standIn_->document();
     DropStandIn();
-    // The editor's own document never left it; where it was resized meanwhile, it is laid out for
-    // its size now.
-    if (viewport()->size() != coveredSize_) {
-        QResizeEvent resized(viewport()->size(), coveredSize_);
-        QPlainTextEdit::resizeEvent(&resized);
-    }
-    // Keys moved its cursor and scrolled it meanwhile, unseen.
+    // The editor's own document never left it. Keys moved its cursor and scrolled it meanwhile,
+    // unseen; and where it was resized, it is laid out for its size now, from the same first line.
     QTextCursor cursor(aside.doc);
     cursor.setPosition(aside.anchor);
     cursor.setPosition(aside.position, QTextCursor::KeepAnchor);
     setTextCursor(cursor);
     verticalScrollBar()->setValue(aside.scroll);
+    if (viewport()->size() != coveredSize_) {
+        QResizeEvent resized(viewport()->size(), coveredSize_);
+        QPlainTextEdit::resizeEvent(&resized);
+    }
     view_ = aside.view;
     records_.SetDefault(aside.common);
     mostBytes_ = aside.most;
