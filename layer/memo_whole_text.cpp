@@ -36,8 +36,9 @@ constexpr int kDisposeAfterMs = 100;
 // untouched, until the new one is whole. Qt lays out every line of a document a view is given afresh
 // (a layout object made for each line: for a large text, a long wait and much memory), but not one
 // that another view of the same width has laid out: so neither the text put back on Cancel nor the
-// one handed over once whole is laid out again. Only for looking: the keys stay with the editor, and
-// a click, a menu, a drop or a zoom here would act on a view that is about to go.
+// one handed over once whole is laid out again. Only for looking: the focus stays with the editor,
+// which hands on the keys that scroll; a click, a menu, a drop or a zoom here would act on a view
+// that is about to go.
 class StandIn : public QPlainTextEdit {
 public:
     explicit StandIn(QPlainTextEdit* over) : QPlainTextEdit(over) {
@@ -59,6 +60,11 @@ public:
     }
 
 protected:
+    // The keys the editor hands on; none goes back to it.
+    void keyPressEvent(QKeyEvent* e) override {
+        QPlainTextEdit::keyPressEvent(e);
+        e->accept();
+    }
     bool viewportEvent(QEvent* e) override {
         switch (e->type()) {
         case QEvent::MouseButtonPress:

@@ -92,6 +92,14 @@ class MemoJobTest : public QObject {
     std::unique_ptr<MemoWindow> window_;
     Memo* memo_ = nullptr;
 
+    // The view that shows a large text while it goes in, where one does.
+    QPlainTextEdit* ShowingView() const {
+        const QList<QPlainTextEdit*> views = memo_->findChildren<QPlainTextEdit*>();
+        return views.isEmpty() ? memo_ : views.front();
+    }
+    // Whether at least lines lines show, in whatever shows them.
+    bool Shows(int lines) const { return ShowingView()->document()->blockCount() >= lines; }
+
     // What the editor shows is what the bytes show when opened afresh in its view.
     void CheckShownIsWhatTheBytesShow() {
         const shown_text::Shown fresh = shown_text::Show(memo_->View(), memo_->Text());
@@ -326,6 +334,31 @@ private slots:
         QTest::keySequence(memo_, QKeySequence::Undo);
         QCOMPARE(memo_->Text(), before);
         QVERIFY(!shown.isNull());
+    }
+
+    // While a large text goes in, the keys that scroll scroll what shows, and once it is all in it
+    // stays scrolled where it was, on the same line.
+    void whileATextGoesIn_keysScrollWhatShows_andItStaysThere() {
+        std::string text;
+        for (int i = 0; i < 20000; ++i)
+            text.append("linha ").append(std::to_string(i)).append(" de um texto comprido\n");
+        memo_->SetText(text);
+        QVERIFY(memo_->Busy());
+        // Enough of it in for a few screens.
+        QVERIFY(WaitUntil([this] { return !memo_->Busy() || Shows(300); }, 20000));
+        QVERIFY(memo_->Busy());
+        QPlainTextEdit* shows = ShowingView();
+        QVERIFY(shows != nullptr);
+        const int atStart = shows->cursorForPosition(QPoint(1, 1)).blockNumber();
+        QTest::keyClick(memo_, Qt::Key_PageDown);
+        QTest::keyClick(memo_, Qt::Key_PageDown);
+        const int top = shows->cursorForPosition(QPoint(1, 1)).blockNumber();
+        QVERIFY2(top > atStart, qPrintable(QStringLiteral("%1 %2").arg(atStart).arg(top)));
+        memo_->Finish();
+        QVERIFY(!memo_->Busy());
+        QVERIFY(memo_->Text() == text);
+        QCOMPARE(memo_->cursorForPosition(QPoint(1, 1)).blockNumber(), top);
+        QCOMPARE(memo_->findChildren<QPlainTextEdit*>().size(), 0);
     }
 
     // A large text once in is laid out for the editor's width, and again for each new width.
