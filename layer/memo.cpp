@@ -237,6 +237,11 @@ void Memo::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
     }
+    if (standIn_ != nullptr) {
+        // A large text going in shows over the editor: the keys that scroll scroll what shows.
+        QApplication::sendEvent(standIn_, e);
+        return;
+    }
     if (MayEdit(e, isReadOnly()))
         SettleHandedOut();
     if (IsUndoOrRedo(e)) {

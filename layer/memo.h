@@ -10,6 +10,7 @@
 
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include <algorithm>
@@ -121,6 +122,7 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
     void dropEvent(QDropEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     class EditScope;
@@ -185,7 +187,11 @@ private:
     TextHistory& History() override { return history_; }
     void PutAtOnce(std::string bytes) override;
     WholeTextJob::Aside SetAside() override;
+    QPlainTextEdit& Filling() override { return *standIn_; }
     QTextDocument* PutBack(const WholeTextJob::Aside& aside) override;
+    QTextDocument* Adopt() override;
+    // Ends the view of a new text that went over the editor's own.
+    void DropStandIn();
     void Whole(std::size_t bytes) override { mostBytes_ = bytes; }
     // Destroys a document the editor no longer shows: a large one once the text in its place shows.
     void Dispose(QTextDocument* doc) override;
@@ -230,4 +236,9 @@ private:
     bool lastChanged_ = false;
     // Documents replaced, destroyed one at a time once the text in their place shows.
     std::vector<QTextDocument*> disposing_;
+    // While a large text goes in: the view that shows it over the editor, whose own document is
+    // still the one it replaces (see SetAside).
+    QPlainTextEdit* standIn_ = nullptr;
+    // The size of the editor's view when the stand-in went over it.
+    QSize coveredSize_;
 };

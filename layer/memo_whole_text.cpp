@@ -4,12 +4,15 @@
 #include "announce.h"
 
 #include <QPlainTextDocumentLayout>
+#include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <memory>
@@ -28,6 +31,78 @@ namespace {
 
 // A replaced document is destroyed once the text in its place has been painted.
 constexpr int kDisposeAfterMs = 100;
+
+// Shows a large text while it goes in, over the editor, whose own document stays the one it replaces,
+// untouched, until the new one is whole. Qt lays out every line of a document a view is given afresh
+// (a layout object made for each line: for a large text, a long wait and much memory), but not one
+// that another view of the same width has laid out: so neither the text put back on Cancel nor the
+// one handed over once whole is laid out again. Only for looking: the focus stays with the editor,
+// which hands on the keys that scroll; a click, a menu, a drop or a zoom here would act on a view
+// that is about to go.
+class StandIn : public QPlainTextEdit {
+public:
+    explicit StandIn(QPlainTextEdit* over) : QPlainTextEdit(over) {
+        setFocusPolicy(Qt::NoFocus);
+        setContextMenuPolicy(Qt::PreventContextMenu);
+        setAcceptDrops(false);
+        setReadOnly(true);
+        setTextInteractionFlags(Qt::NoTextInteraction);
+        // Laid out as the editor is, so that its lines wrap at the same width.
+        setFrameStyle(over->frameStyle());
+        setLineWidth(over->lineWidth());
+        setMidLineWidth(over->midLineWidth());
+        setLineWrapMode(over->lineWrapMode());
+        setWordWrapMode(over->wordWrapMode());
+        setVerticalScrollBarPolicy(over->verticalScrollBarPolicy());
+        setHorizontalScrollBarPolicy(over->horizontalScrollBarPolicy());
+        setCenterOnScroll(over->centerOnScroll());
+        setGeometry(over->rect());
+    }
+
+protected:
+    // The keys the editor hands on; none goes back to it.
+    void keyPressEvent(QKeyEvent* e) override {
+        QPlainTextEdit::keyPressEvent(e);
+        e->accept();
+    }
+    bool viewportEvent(QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::ContextMenu:
+            e->accept();
+            return true;
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            e->ignore();
+            return true;
+        case QEvent::Wheel:
+            if (static_cast<QWheelEvent*>(e)->modifiers() & Qt::ControlModifier) {
+                e->accept();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return QPlainTextEdit::viewportEvent(e);
+    }
+};
+
+// Whether doc's lines are wrapped for a view width wide, as its layout has them now.
+bool WrappedFor(const QTextDocument* doc, int width) {
+    const auto* layout = qobject_cast<const QPlainTextDocumentLayout*>(doc->documentLayout());
+    const QTextBlock first = doc->firstBlock();
+    if (layout == nullptr || !first.isValid())
+        return false;
+    layout->ensureBlockLayout(first);
+    const QTextLayout* lines = first.layout();
+    return lines != nullptr && lines->lineCount() > 0 &&
+           qRound(lines->lineAt(0).width() + 2 * doc->documentMargin()) == width;
+}
 
 } // namespace
 
@@ -233,27 +308,69 @@ WholeTextJob::Aside Memo::SetAside() {
     QTextDocument* doc = FreshDocument();
     // Filling it is not an edit the user could undo.
     doc->setUndoRedoEnabled(false);
-    Show(doc);
+    coveredSize_ = viewport()->size();
+    standIn_ = new StandIn(this);
+    {
+        const QScopedValueRollback whole(replacing_, true);
+        standIn_->setDocument(doc);
+    }
+    standIn_->setVisible(true);
     return aside;
 }
 
+void Memo::DropStandIn() {
+    // Not from within an event of its own: it takes no input.
+    delete std::exchange(standIn_, nullptr);
+}
+
 QTextDocument* Memo::PutBack(const WholeTextJob::Aside& aside) {
-    QTextDocument* partial = document();
-    Show(aside.doc);
+    QTextDocument* partial = standIn_->document();
+    DropStandIn();
+    // The editor's own document never left it. Keys moved its cursor and scrolled it meanwhile,
+    // unseen; and where it was resized, it is laid out for its size now, from the same first line.
     QTextCursor cursor(aside.doc);
     cursor.setPosition(aside.anchor);
     cursor.setPosition(aside.position, QTextCursor::KeepAnchor);
     setTextCursor(cursor);
     verticalScrollBar()->setValue(aside.scroll);
+    if (viewport()->size() != coveredSize_) {
+        QResizeEvent resized(viewport()->size(), coveredSize_);
+        QPlainTextEdit::resizeEvent(&resized);
+    }
     view_ = aside.view;
     records_.SetDefault(aside.common);
     mostBytes_ = aside.most;
     return partial;
 }
 
+QTextDocument* Memo::Adopt() {
+    QTextDocument* filled = standIn_->document();
+    QTextDocument* replaced = document();
+    const int scroll = standIn_->verticalScrollBar()->value();
+    ReleaseHandedOut();
+    // Handed over as laid out where the stand-in wrapped it for this editor's width; otherwise
+    // the stand-in goes first, and Qt lays the text out for this editor.
+    if (!WrappedFor(filled, viewport()->width()))
+        DropStandIn();
+    Show(filled);
+    DropStandIn();
+    verticalScrollBar()->setValue(scroll);
+    return replaced;
+}
+
+void Memo::resizeEvent(QResizeEvent* e) {
+    if (standIn_ == nullptr) {
+        QPlainTextEdit::resizeEvent(e);
+        return;
+    }
+    // The document behind the stand-in is laid out again only if it shows again (PutBack).
+    standIn_->setGeometry(rect());
+}
+
 Memo::~Memo() {
     ReleaseHandedOut();
     job_.reset();
+    DropStandIn();
     for (QTextDocument* doc : disposing_)
         delete doc;
 }

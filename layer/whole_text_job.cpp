@@ -65,7 +65,7 @@ std::string WholeTextJob::Incoming() const {
         return std::string(incoming_->Rest());
     // The parts given out are in the document, but for the record of the last break; the rest are
     // still bytes.
-    std::string bytes = LineRecords::Reading::All(editor_.Widget().document(), editor_.Records(), editor_.ShownView(),
+    std::string bytes = LineRecords::Reading::All(editor_.Filling().document(), records_, view_,
                                                   writer_ ? writer_->Previous() : LineBreak::CrLf);
     bytes.append(incoming_->Rest());
     return bytes;
@@ -140,7 +140,7 @@ void WholeTextJob::Run(int budgetMs) {
         if (!shownParts_) {
             if (!choice_->Step(kChoiceStep))
                 continue;
-            editor_.SetShownView(choice_->Chosen());
+            view_ = choice_->Chosen();
             shownParts_.emplace(choice_->Chosen(), incoming_->Rest(), parts_.pieceBound);
         }
         if (shownParts_->Done()) {
@@ -197,7 +197,7 @@ void WholeTextJob::Swap() {
                       step_ == WholeTextStep::Record ? FrontToBack::Memory::Spent : FrontToBack::Memory::Kept);
     bytes_.reset();
     aside_ = editor_.SetAside();
-    plain_ = editor_.Widget().document()->firstBlock().blockFormat();
+    plain_ = editor_.Filling().document()->firstBlock().blockFormat();
 }
 
 bool WholeTextJob::FillPart() {
@@ -208,10 +208,10 @@ bool WholeTextJob::FillPart() {
         return false;
     if (!writer_ && !breaks_.empty()) {
         // The most common break of the first lines.
-        editor_.Records().SetDefault(LineRecords::MostCommon(breaks_));
-        writer_.emplace(editor_.Records(), plain_);
+        records_.SetDefault(LineRecords::MostCommon(breaks_));
+        writer_.emplace(records_, plain_);
     }
-    QPlainTextEdit& widget = editor_.Widget();
+    QPlainTextEdit& widget = editor_.Filling();
     QTextDocument* doc = widget.document();
     QTextCursor cursor(doc);
     cursor.movePosition(QTextCursor::End);
@@ -260,9 +260,9 @@ void WholeTextJob::ShowProgress() {
 }
 
 void WholeTextJob::Complete() {
-    QTextDocument* doc = editor_.Widget().document();
+    QTextDocument* doc = editor_.Filling().document();
     if (!writer_) {
-        editor_.Records().SetDefault(LineBreak::CrLf);
+        records_.SetDefault(LineBreak::CrLf);
     } else {
         QTextCursor cursor(doc);
         writer_->Close(cursor);
@@ -271,8 +271,11 @@ void WholeTextJob::Complete() {
     doc->setModified(false);
     if (step_ == WholeTextStep::Record)
         editor_.History().Changed(std::move(before_));
+    editor_.SetShownView(view_);
+    editor_.Records().SetDefault(records_.Default());
+    QTextDocument* replaced = editor_.Adopt();
     editor_.Whole(incoming_->Size());
-    editor_.Dispose(aside_.doc);
+    editor_.Dispose(replaced);
     aside_.doc = nullptr;
     editor_.JobEnded(End::Done);
 }

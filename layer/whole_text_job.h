@@ -47,8 +47,8 @@ enum class WholeTextStep { Record, Undo, Redo };
 //    the shift or the history) and not known;
 // 3. a shift maps the text shown to the new bytes;
 // 4. decided: equal bytes end it with nothing changed; a small text goes in at once; a large one
-//    goes into a fresh document a part at a time, while the document it replaces waits aside,
-//    untouched, until the new one is whole (Cancel puts it back).
+//    goes into a fresh document a part at a time, shown over the document it replaces, which waits
+//    behind it, untouched and still the editor's, until the new one is whole (Cancel shows it again).
 // Invariant: until 4 nothing of the editor has changed, so Cancel before it only drops the job; from
 // then on the job alone changes the document, and the one it replaces waits aside, untouched. The
 // job ends through its editor's JobEnded, which destroys it: nothing of it runs after that.
@@ -88,10 +88,14 @@ public:
         virtual TextHistory& History() = 0;
         // A small text in place of the one shown, at once.
         virtual void PutAtOnce(std::string bytes) = 0;
-        // Shows a fresh document, not undoable, in place of the one shown, which waits aside.
+        // Shows a fresh document, not undoable, over the one shown, which waits behind it untouched;
+        // Filling is the view that shows the fresh one meanwhile.
         virtual Aside SetAside() = 0;
-        // Shows what waited aside as it was; gives the document that was shown in its place.
+        virtual QPlainTextEdit& Filling() = 0;
+        // Shows what waited aside as it was; gives the document that was shown over it.
         virtual QTextDocument* PutBack(const Aside& aside) = 0;
+        // Makes the filled document the editor's own; gives the one that waited.
+        virtual QTextDocument* Adopt() = 0;
         // The new text is whole, of bytes bytes.
         virtual void Whole(std::size_t bytes) = 0;
         // Destroys a document the editor no longer shows.
@@ -187,6 +191,10 @@ private:
     std::optional<fresh_memory::FrontToBack> incoming_;
     std::optional<shown_text::ViewChoice> choice_;
     std::optional<shown_text::ShownParts> shownParts_;
+    // The view of the new text and its most common break: the editor's own stay those of the
+    // document that waits, until the new one is whole.
+    shown_text::View view_ = shown_text::View::Utf8;
+    LineRecords records_;
     // Once the most common break of the first lines is chosen, what records the breaks.
     std::optional<LineRecords::Writer> writer_;
     // Whether the editor's cursor went back to the start after the first part.

@@ -13,10 +13,14 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextDocumentLayout>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <memory>
@@ -48,6 +52,33 @@ bool WaitSlices(Memo* memo, int count) {
     return true;
 }
 
+// The width a document's first line is laid out for (its text width less the margins), laying it
+// out where it is not.
+qreal FirstLineWidth(const QTextDocument* doc) {
+    const auto* layout = qobject_cast<const QPlainTextDocumentLayout*>(doc->documentLayout());
+    layout->ensureBlockLayout(doc->firstBlock());
+    return doc->firstBlock().layout()->lineAt(0).width();
+}
+
+// How many lines the first line of shown wraps into in a plain Qt editor of the given size, set
+// up as the editor is: worked out apart from the editor under test.
+int WrappedLinesApart(const QString& shown, QSize size, const QFont& font) {
+    QPlainTextEdit plain;
+    plain.setFont(font);
+    plain.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    plain.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    plain.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    plain.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    plain.resize(size);
+    plain.setPlainText(shown);
+    plain.show();
+    if (!QTest::qWaitForWindowExposed(&plain))
+        return -1;
+    const auto* layout = qobject_cast<const QPlainTextDocumentLayout*>(plain.document()->documentLayout());
+    layout->ensureBlockLayout(plain.document()->firstBlock());
+    return plain.document()->firstBlock().layout()->lineCount();
+}
+
 WorkProgress* ProgressOf(const Memo* memo) {
     const QList<WorkProgress*> all = memo->window()->findChildren<WorkProgress*>();
     return all.isEmpty() ? nullptr : all.front();
@@ -60,6 +91,14 @@ class MemoJobTest : public QObject {
 
     std::unique_ptr<MemoWindow> window_;
     Memo* memo_ = nullptr;
+
+    // The view that shows a large text while it goes in, where one does.
+    QPlainTextEdit* ShowingView() const {
+        const QList<QPlainTextEdit*> views = memo_->findChildren<QPlainTextEdit*>();
+        return views.isEmpty() ? memo_ : views.front();
+    }
+    // Whether at least lines lines show, in whatever shows them.
+    bool Shows(int lines) const { return ShowingView()->document()->blockCount() >= lines; }
 
     // What the editor shows is what the bytes show when opened afresh in its view.
     void CheckShownIsWhatTheBytesShow() {
@@ -205,6 +244,146 @@ private slots:
         QVERIFY(std::is_sorted(values.begin(), values.end()));
         QVERIFY(values.back() > 80);
         QCOMPARE(memo_->Text(), std::string(before.size() + 1, 'q'));
+    }
+
+    // Cancel once the new text has started to go in shows the text before exactly as it was: the
+    // same document, its bytes, its view and most common break, its cursor and selection, where it
+    // was scrolled to and its own undo steps; also where keys moved about or the editor was resized
+    // while the new one went in (then its lines wrap for the new width).
+    void cancelPartWayIn_showsTheTextBeforeAsItWas_data() {
+        QTest::addColumn<bool>("keys");
+        QTest::addColumn<int>("widen"); // pixels
+        QTest::newRow("left alone") << false << 0;
+        QTest::newRow("keys moved about meanwhile") << true << 0;
+        QTest::newRow("narrowed meanwhile") << false << -120;
+        QTest::newRow("widened meanwhile") << true << 160;
+    }
+    void cancelPartWayIn_showsTheTextBeforeAsItWas() {
+        QFETCH(bool, keys);
+        QFETCH(int, widen);
+        // Windows-1252, lone LF its most common break, one long first line that wraps, large enough
+        // to be read back first.
+        std::string before(3000, 'w');
+        for (std::size_t i = 5; i < before.size(); i += 9)
+            before[i] = ' ';
+        for (int i = 0; i < 6000; ++i)
+            before.append(i % 4 ? "\n" : "\r\n").append("caf\xE9 linha ").append(std::to_string(i));
+        memo_->SetText(before);
+        QVERIFY(WaitIdle(memo_));
+        QCOMPARE(memo_->View(), shown_text::View::Windows1252);
+        // An edit of the user's own, which undo must still find.
+        memo_->moveCursor(QTextCursor::End);
+        QTest::keyClick(memo_, 'k');
+        const std::string typed = memo_->Text();
+        QCOMPARE(typed, before + "k");
+        const int undoSteps = memo_->document()->availableUndoSteps();
+        QVERIFY(undoSteps > 0);
+        QTextCursor selected(memo_->document());
+        selected.setPosition(memo_->document()->findBlockByNumber(2000).position() + 3);
+        selected.setPosition(memo_->document()->findBlockByNumber(2003).position() + 1, QTextCursor::KeepAnchor);
+        memo_->setTextCursor(selected);
+        memo_->verticalScrollBar()->setValue(memo_->verticalScrollBar()->maximum() / 3);
+        const int scroll = memo_->verticalScrollBar()->value();
+        QVERIFY(scroll > 0);
+        const int topLine = memo_->cursorForPosition(QPoint(1, 1)).blockNumber();
+        QVERIFY(topLine > 1000);
+        const QPointer<QTextDocument> shown = memo_->document();
+
+        std::string other;
+        for (int i = 0; i < 20000; ++i)
+            other.append("outro texto, ação ").append(std::to_string(i)).append("\r\n");
+        memo_->SetText(other);
+        QVERIFY(WaitSlices(memo_, 3));
+        test_hooks::RecordTextWork();
+        QVERIFY(WaitUntil([] { return !test_hooks::TextWorks().empty(); }, 10000));
+        QVERIFY(WaitSlices(memo_, 2)); // part of the new text is in
+        QVERIFY(memo_->Busy());
+        QCOMPARE(memo_->Text(), other);
+        if (keys) {
+            QTest::keyClick(memo_, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(memo_, Qt::Key_PageUp);
+            QTest::keyClick(memo_, Qt::Key_Left, Qt::ShiftModifier);
+        }
+        const QSize size = memo_->window()->size();
+        const int width = memo_->viewport()->width();
+        if (widen != 0) {
+            memo_->window()->resize(size.width() + widen, size.height());
+            QVERIFY(WaitUntil([&] { return memo_->viewport()->width() == width + widen; }, 10000));
+            QVERIFY(WaitSlices(memo_, 1));
+        }
+        memo_->Cancel();
+        QVERIFY(!memo_->Busy());
+        QCOMPARE(memo_->document(), shown.data());
+        QCOMPARE(memo_->Text(), typed);
+        QCOMPARE(memo_->View(), shown_text::View::Windows1252);
+        QCOMPARE(memo_->textCursor().anchor(), selected.anchor());
+        QCOMPARE(memo_->textCursor().position(), selected.position());
+        // Scrolled to the same line; where the lines wrap as before, to the same place in it.
+        QCOMPARE(memo_->cursorForPosition(QPoint(1, 1)).blockNumber(), topLine);
+        if (widen == 0)
+            QCOMPARE(memo_->verticalScrollBar()->value(), scroll);
+        QCOMPARE(FirstLineWidth(memo_->document()),
+                 memo_->viewport()->width() - 2 * memo_->document()->documentMargin());
+        const QString firstLine = memo_->document()->firstBlock().text();
+        QCOMPARE(memo_->document()->firstBlock().layout()->lineCount(),
+                 WrappedLinesApart(firstLine, memo_->size(), memo_->font()));
+        CheckShownIsWhatTheBytesShow();
+        QVERIFY(WaitIdle(memo_));
+        // Its own undo steps are all there: the last takes the typed letter back.
+        QCOMPARE(memo_->document()->availableUndoSteps(), undoSteps);
+        QTest::keySequence(memo_, QKeySequence::Undo);
+        QCOMPARE(memo_->Text(), before);
+        QVERIFY(!shown.isNull());
+    }
+
+    // While a large text goes in, the keys that scroll scroll what shows, and once it is all in it
+    // stays scrolled where it was, on the same line.
+    void whileATextGoesIn_keysScrollWhatShows_andItStaysThere() {
+        std::string text;
+        for (int i = 0; i < 20000; ++i)
+            text.append("linha ").append(std::to_string(i)).append(" de um texto comprido\n");
+        memo_->SetText(text);
+        QVERIFY(memo_->Busy());
+        // Enough of it in for a few screens.
+        QVERIFY(WaitUntil([this] { return !memo_->Busy() || Shows(300); }, 20000));
+        QVERIFY(memo_->Busy());
+        QPlainTextEdit* shows = ShowingView();
+        QVERIFY(shows != nullptr);
+        const int atStart = shows->cursorForPosition(QPoint(1, 1)).blockNumber();
+        QTest::keyClick(memo_, Qt::Key_PageDown);
+        QTest::keyClick(memo_, Qt::Key_PageDown);
+        const int top = shows->cursorForPosition(QPoint(1, 1)).blockNumber();
+        QVERIFY2(top > atStart, qPrintable(QStringLiteral("%1 %2").arg(atStart).arg(top)));
+        memo_->Finish();
+        QVERIFY(!memo_->Busy());
+        QVERIFY(memo_->Text() == text);
+        QCOMPARE(memo_->cursorForPosition(QPoint(1, 1)).blockNumber(), top);
+        QCOMPARE(memo_->findChildren<QPlainTextEdit*>().size(), 0);
+    }
+
+    // A large text once in is laid out for the editor's width, and again for each new width.
+    void largeTextIn_wrapsForTheEditorsWidth_afterResizes() {
+        std::string text(4000, 'p');
+        for (std::size_t i = 3; i < text.size(); i += 8)
+            text[i] = ' ';
+        for (int i = 0; i < 20000; ++i)
+            text.append("\nlinha comum ").append(std::to_string(i));
+        memo_->SetText(text);
+        QVERIFY(memo_->Busy());
+        QVERIFY(WaitIdle(memo_));
+        QVERIFY(memo_->Text() == text);
+        const QSize size = memo_->window()->size();
+        for (const int widen : {0, -150, 90, 200}) {
+            const int width = memo_->viewport()->width();
+            if (widen != 0) {
+                memo_->window()->resize(memo_->window()->width() + widen, size.height());
+                QVERIFY(WaitUntil([&] { return memo_->viewport()->width() == width + widen; }, 10000));
+            }
+            QCOMPARE(FirstLineWidth(memo_->document()),
+                     memo_->viewport()->width() - 2 * memo_->document()->documentMargin());
+            QCOMPARE(memo_->document()->firstBlock().layout()->lineCount(),
+                     WrappedLinesApart(memo_->document()->firstBlock().text(), memo_->size(), memo_->font()));
+        }
     }
 
     // The progress window over a dialog that started the change: its child, so above it, of a

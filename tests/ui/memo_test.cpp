@@ -1498,6 +1498,10 @@ private slots:
             memo_->Clear();
         else
             QVERIFY(memo_->SetText(line.repeated(lines).toStdString()));
+        // A large text going in shows in a view of its own over the editor's, which it hides (the
+        // hook goes with that view).
+        if (auto* over = memo_->findChild<QPlainTextEdit*>())
+            new PaintHook(over->viewport(), [&] { busyWhenPainted << memo_->Busy(); });
         if (readFirst) {
             QVERIFY(test_hooks::TextWorks().empty());
             QVERIFY(memo_->Busy());
