@@ -2,6 +2,7 @@
 #include "memo_parts.h"
 
 #include "announce.h"
+#include "stand_in.h"
 
 #include <QPlainTextDocumentLayout>
 #include <QResizeEvent>
@@ -10,9 +11,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextLayout>
 #include <QTimer>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <memory>
@@ -31,78 +30,6 @@ namespace {
 
 // A replaced document is destroyed once the text in its place has been painted.
 constexpr int kDisposeAfterMs = 100;
-
-// Shows a large text while it goes in, over the editor, whose own document stays the one it replaces,
-// untouched, until the new one is whole. Qt lays out every line of a document a view is given afresh
-// (a layout object made for each line: for a large text, a long wait and much memory), but not one
-// that another view of the same width has laid out: so neither the text put back on Cancel nor the
-// one handed over once whole is laid out again. Only for looking: the focus stays with the editor,
-// which hands on the keys that scroll; a click, a menu, a drop or a zoom here would act on a view
-// that is about to go.
-class StandIn : public QPlainTextEdit {
-public:
-    explicit StandIn(QPlainTextEdit* over) : QPlainTextEdit(over) {
-        setFocusPolicy(Qt::NoFocus);
-        setContextMenuPolicy(Qt::PreventContextMenu);
-        setAcceptDrops(false);
-        setReadOnly(true);
-        setTextInteractionFlags(Qt::NoTextInteraction);
-        // Laid out as the editor is, so that its lines wrap at the same width.
-        setFrameStyle(over->frameStyle());
-        setLineWidth(over->lineWidth());
-        setMidLineWidth(over->midLineWidth());
-        setLineWrapMode(over->lineWrapMode());
-        setWordWrapMode(over->wordWrapMode());
-        setVerticalScrollBarPolicy(over->verticalScrollBarPolicy());
-        setHorizontalScrollBarPolicy(over->horizontalScrollBarPolicy());
-        setCenterOnScroll(over->centerOnScroll());
-        setGeometry(over->rect());
-    }
-
-protected:
-    // The keys the editor hands on; none goes back to it.
-    void keyPressEvent(QKeyEvent* e) override {
-        QPlainTextEdit::keyPressEvent(e);
-        e->accept();
-    }
-    bool viewportEvent(QEvent* e) override {
-        switch (e->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::ContextMenu:
-            e->accept();
-            return true;
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-            e->ignore();
-            return true;
-        case QEvent::Wheel:
-            if (static_cast<QWheelEvent*>(e)->modifiers() & Qt::ControlModifier) {
-                e->accept();
-                return true;
-            }
-            break;
-        default:
-            break;
-        }
-        return QPlainTextEdit::viewportEvent(e);
-    }
-};
-
-// Whether doc's lines are wrapped for a view width wide, as its layout has them now.
-bool WrappedFor(const QTextDocument* doc, int width) {
-    const auto* layout = qobject_cast<const QPlainTextDocumentLayout*>(doc->documentLayout());
-    const QTextBlock first = doc->firstBlock();
-    if (layout == nullptr || !first.isValid())
-        return false;
-    layout->ensureBlockLayout(first);
-    const QTextLayout* lines = first.layout();
-    return lines != nullptr && lines->lineCount() > 0 &&
-           qRound(lines->lineAt(0).width() + 2 * doc->documentMargin()) == width;
-}
 
 } // namespace
 
@@ -350,7 +277,7 @@ QTextDocument* Memo::Adopt() {
     ReleaseHandedOut();
     // Handed over as laid out where the stand-in wrapped it for this editor's width; otherwise
     // the stand-in goes first, and Qt lays the text out for this editor.
-    if (!WrappedFor(filled, viewport()->width()))
+    if (!StandIn::LaidOutFor(filled, viewport()->width()))
         DropStandIn();
     Show(filled);
     DropStandIn();
