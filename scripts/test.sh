@@ -86,8 +86,7 @@ stage format scripts/check_format.sh
 # Only now: the asan build's compiler (clang) is among what installs beside the default build.
 stage "asan configure" configure asan
 background "asan build" cmake --build --preset asan -j "$jobs"
-# Twice the cores in slots: a test that keeps a core busy takes two (tests/CMakeLists.txt).
-stage "default tests" ctest --preset default -j $((jobs * 2))
+stage "default tests" ctest --preset default -j "$jobs"
 finish "asan build"
 
 # The fuzz targets each run for a fixed time, all at once, while the sanitizer tests run.
@@ -97,7 +96,7 @@ if [ -f tests/fuzz/CMakeLists.txt ] && command -v clang++ >/dev/null; then
     background fuzz sh -c "cmake --preset fuzz -DARDIVO_WERROR=$werror >/dev/null &&
         cmake --build --preset fuzz -j $jobs && ctest --preset fuzz -j 8"
 fi
-stage "asan tests" ctest --preset asan -j $((jobs * 2))
+stage "asan tests" ctest --preset asan -j "$jobs"
 if $fuzz; then finish fuzz; fi
 
 echo "== all checks passed in $(seconds_since "$started") s"

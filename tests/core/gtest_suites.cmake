@@ -29,8 +29,6 @@ foreach(line IN LISTS lines)
             string(APPEND name "/${shard}")
         endif()
         string(APPEND script "add_test([==[${name}]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n")
-        # Two of ctest's slots, as every test that keeps a core busy (see tests/CMakeLists.txt).
-        string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES PROCESSORS 2)\n")
         if(shards GREATER 1)
             math(EXPR index "${shard} - 1")
             string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT "
