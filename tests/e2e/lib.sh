@@ -243,7 +243,8 @@ click_for_window() {
         echo "note: no window came 5 s after a click in $1 at $2,$3; the active one is" \
             "'$(xdotool getactivewindow getwindowname 2>/dev/null || echo none)'" >&2
     done
-    wait_other_active "$others"
+    # shellcheck disable=SC2086 # the ids, one word each
+    wait_other_active $others
 }
 
 # Size in bytes, modification time and inode of file $1 (empty when there is none): take it before
