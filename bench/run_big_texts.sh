@@ -24,7 +24,7 @@ QT_QPA_PLATFORM=offscreen "$bin/big_text_bench" --benchmark_out="$out/offscreen.
 
 if command -v Xvfb >/dev/null; then
     echo "== select-all on an X display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$out/display" 2>"$out/xvfb.log" &
     xvfb=$!
     trap 'kill "$xvfb" 2>/dev/null || true' EXIT
     for _ in $(seq 100); do

@@ -40,7 +40,8 @@ start_display() {
             map_accented_keys
             return 0
         }
-        echo "note: the display did not come up (attempt $attempt):" >&2
+        echo "note: the display did not come up (attempt $attempt): DISPLAY=${DISPLAY:-}," \
+            "$(ls /tmp/.X11-unix 2>/dev/null | wc -l) X sockets:" >&2
         cat "$E2E_TMP/xvfb.log" "$E2E_TMP/openbox.log" >&2 2>/dev/null || true
     done
     fail "Xvfb and openbox did not start"
@@ -50,7 +51,10 @@ start_display() {
 try_start_display() {
     local fd_file="$E2E_TMP/display" xvfb wm
     rm -f "$fd_file" "$E2E_TMP/openbox.log"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fd_file" 2>"$E2E_TMP/xvfb.log" &
+    # -noreset: an X server resets when its last client leaves, and refuses connections meanwhile.
+    # xdpyinfo's look below is such a client; under load openbox, connecting just after it, was twice
+    # refused three attempts running ("Failed to open the display").
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fd_file" 2>"$E2E_TMP/xvfb.log" &
     xvfb=$!
     E2E_PIDS+=("$xvfb")
     # The display named may be another test's, when ours lost the race for it: ours must still run.
