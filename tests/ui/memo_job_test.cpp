@@ -23,19 +23,21 @@
 #include <QTextLayout>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 namespace {
 
-// A text that takes every path of the fill: a first line far longer than a piece, then lines
-// ending in a mix of CR LF, LF and CR, the most common break of the first part a soft one.
-std::string MixedText(std::size_t lines) {
-    std::string bytes(300000, 'x');
+// A text of at least size bytes that takes every path of the fill: a first line far longer than a
+// part, then lines ending in a mix of CR LF, LF and CR, the most common break of the first part a
+// soft one.
+std::string MixedText(std::size_t size) {
+    std::string bytes(24000, 'x');
     for (std::size_t i = 0; i < bytes.size(); i += 7)
         bytes[i] = ' ';
     const char* breaks[] = {"\r\n", "\n", "\r", "\r\n", "\n"};
-    for (std::size_t i = 0; i < lines; ++i)
+    for (std::size_t i = 0; bytes.size() < size; ++i)
         bytes.append(breaks[i % 5]).append("linha ").append(std::to_string(i)).append(i % 3 ? " \xE9" : "");
     return bytes;
 }
@@ -89,6 +91,8 @@ WorkProgress* ProgressOf(const Memo* memo) {
 class MemoJobTest : public QObject {
     Q_OBJECT
 
+    static constexpr std::size_t kPartBytes = std::size_t{4} << 10;
+
     std::unique_ptr<MemoWindow> window_;
     Memo* memo_ = nullptr;
 
@@ -119,7 +123,7 @@ class MemoJobTest : public QObject {
 private slots:
     void init() {
         // Small parts, one a turn: the change takes many slices.
-        QVERIFY(Remake({.largeFrom = std::size_t{64} << 10, .partBytes = std::size_t{4} << 10, .partsPerTurn = 1}));
+        QVERIFY(Remake({.largeFrom = std::size_t{64} << 10, .partBytes = kPartBytes, .partsPerTurn = 1}));
     }
     void cleanup() {
         window_.reset();
@@ -151,7 +155,9 @@ private slots:
         QFETCH(int, openAfter);
         QFETCH(int, holdFor);
         QFETCH(bool, selectAll);
-        const std::string bytes = MixedText(40000);
+        // Large enough to go in by parts, with parts to spare after the loop closes.
+        const std::string bytes =
+            MixedText(std::max(std::size_t{80} << 10, static_cast<std::size_t>(openAfter + holdFor + 12) * kPartBytes));
         memo_->SetText(bytes);
         QVERIFY(memo_->Busy());
         QVERIFY(openAfter == 0 || WaitSlices(memo_, openAfter));
@@ -395,7 +401,7 @@ private slots:
         starter.resize(200, 100);
         starter.show();
         QVERIFY(WaitActive(&starter));
-        const std::string bytes = MixedText(20000);
+        const std::string bytes = MixedText(300000);
         memo_->Take(bytes, QStringLiteral("Decodificando…"));
         QVERIFY(memo_->Busy());
         WorkProgress* progress = ProgressOf(memo_);

@@ -68,7 +68,7 @@ private slots:
         QFETCH(bool, cancel);
         Memo* memo = frmArdivo->txtTexto;
         std::string plain;
-        for (int i = 0; i < 20000; ++i)
+        for (int i = 0; i < 4000; ++i) // 30 parts
             plain.append("um texto qualquer, em linhas\r\n");
         memo->SetText(plain);
         QVERIFY(WaitIdle(memo));
@@ -127,7 +127,7 @@ private slots:
         QFETCH(int, holdFor);
         Memo* memo = frmArdivo->txtTexto;
         std::string plain;
-        for (int i = 0; i < 20000; ++i)
+        for (int i = 0; i < 12000; ++i) // 38 parts, more than the dialog is held for
             plain.append(i % 3 ? "linha com LF\n" : "linha com CR\r");
         memo->SetText(plain);
         QVERIFY(WaitIdle(memo));
