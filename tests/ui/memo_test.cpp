@@ -1468,12 +1468,14 @@ private slots:
         QTest::addColumn<int>("lines");
         QTest::addColumn<bool>("busy");      // the new text goes in a part at a time
         QTest::addColumn<bool>("readFirst"); // the text before is read a part at a time first
-        QTest::newRow("small") << 0 << false << 10 << false << false;
-        QTest::newRow("over 1 MiB") << 0 << false << 50000 << true << false;
-        QTest::newRow("over 1 MiB replacing over 1 MiB") << 50000 << false << 50001 << true << true;
-        QTest::newRow("over 1 MiB replaced by a small text") << 50000 << false << 10 << false << true;
-        QTest::newRow("over 1 MiB cleared") << 50000 << true << 0 << false << true;
-        QTest::newRow("small cleared") << 10 << true << 0 << false << false;
+        QTest::addColumn<bool>("ownBound");  // large from 64 KiB in parts of 4 KiB, not the editor's 1 MiB
+        QTest::newRow("small") << 0 << false << 10 << false << false << false;
+        QTest::newRow("over 1 MiB") << 0 << false << 50000 << true << false << false;
+        // 3,000 lines are 78 KB.
+        QTest::newRow("large replacing large") << 3000 << false << 3001 << true << true << true;
+        QTest::newRow("large replaced by a small text") << 3000 << false << 10 << false << true << true;
+        QTest::newRow("large cleared") << 3000 << true << 0 << false << true << true;
+        QTest::newRow("small cleared") << 10 << true << 0 << false << false << false;
     }
     void largeText_goesInAPartAtATime() {
         QFETCH(int, linesBefore);
@@ -1481,9 +1483,15 @@ private slots:
         QFETCH(int, lines);
         QFETCH(bool, busy);
         QFETCH(bool, readFirst);
+        QFETCH(bool, ownBound);
         const QByteArray line("uma linha de texto comum\r\n");
         // One part a turn, so that the turns between parts can be seen.
-        QVERIFY(Remake({.partsPerTurn = 1}));
+        Memo::Settings settings{.partsPerTurn = 1};
+        if (ownBound) {
+            settings.largeFrom = std::size_t{64} << 10;
+            settings.partBytes = std::size_t{4} << 10;
+        }
+        QVERIFY(Remake(settings));
         SetText(line.repeated(linesBefore));
         QSignalSpy busyChanged(memo_, &Memo::busyChanged);
         test_hooks::RecordTextWork();
