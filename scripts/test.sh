@@ -3,7 +3,7 @@
 # again under AddressSanitizer + UndefinedBehaviorSanitizer (leaks included), and the fuzz targets.
 # On two cores the stages overlap where one of them mostly waits: the packages the checks need install
 # while the default build runs, the default tests (windows on a private display, mostly waiting for
-# them) run while the asan build compiles, and the fuzz targets run beside the asan tests. Each
+# them) run while the asan and fuzz builds compile, and the fuzz targets run beside the asan tests. Each
 # stage's time is printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -86,15 +86,21 @@ stage format scripts/check_format.sh
 # Only now: the asan build's compiler (clang) is among what installs beside the default build.
 stage "asan configure" configure asan
 background "asan build" cmake --build --preset asan -j "$jobs"
+# The fuzz targets build beside it, one compile at a time (it is the smallest build), so that the
+# sanitizer tests later have the cores to themselves but for the fuzzers.
+fuzz=false
+if [ -f tests/fuzz/CMakeLists.txt ] && command -v clang++ >/dev/null; then
+    fuzz=true
+    background "fuzz build" sh -c "cmake --preset fuzz -DARDIVO_WERROR=$werror >/dev/null &&
+        cmake --build --preset fuzz -j 1"
+fi
 stage "default tests" ctest --preset default -j "$jobs"
 finish "asan build"
 
 # The fuzz targets each run for a fixed time, all at once, while the sanitizer tests run.
-fuzz=false
-if [ -f tests/fuzz/CMakeLists.txt ] && command -v clang++ >/dev/null; then
-    fuzz=true
-    background fuzz sh -c "cmake --preset fuzz -DARDIVO_WERROR=$werror >/dev/null &&
-        cmake --build --preset fuzz -j $jobs && ctest --preset fuzz -j 8"
+if $fuzz; then
+    finish "fuzz build"
+    background fuzz ctest --preset fuzz -j 8
 fi
 stage "asan tests" ctest --preset asan -j "$jobs"
 if $fuzz; then finish fuzz; fi
