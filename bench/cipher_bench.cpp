@@ -11,16 +11,20 @@ namespace {
 
 constexpr std::size_t kTextSize = std::size_t{64} << 20;
 
+// A plain function, not a lambda: a lambda is constexpr, and GCC spent seconds trying to build the
+// static's 64 MiB while compiling.
+std::string MakeText() {
+    std::string s(kTextSize, '\0');
+    std::uint32_t x = 1;
+    for (char& c : s) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    return s;
+}
+
 const std::string& Text() {
-    static const std::string text = [] {
-        std::string s(kTextSize, '\0');
-        std::uint32_t x = 1;
-        for (char& c : s) {
-            x = x * 1103515245u + 12345u;
-            c = static_cast<char>(x >> 24);
-        }
-        return s;
-    }();
+    static const std::string text = MakeText();
     return text;
 }
 

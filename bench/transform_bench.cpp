@@ -22,23 +22,27 @@ constexpr std::size_t kSize = std::size_t{32} << 20;
 constexpr int kSenha = 77;
 
 // Lines of 62 letters, spaces and accented letters, each ended by CR LF. No byte encodes to NUL,
-// CR or LF with the password used here, so what is measured is the ordinary case.
-const std::string& Texto() {
-    static const std::string texto = [] {
-        const std::string letras = "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJ \xE1\xE9\xED\xF3\xFA\xE3\xF5\xE7\xEA\xF4";
-        std::string t;
-        t.reserve(kSize);
-        unsigned x = 12345;
-        while (t.size() + 64 <= kSize) {
-            for (int i = 0; i < 62; ++i) {
-                x = x * 1103515245u + 12345u;
-                t += letras[(x >> 16) % letras.size()];
-            }
-            t += "\r\n";
+// CR or LF with the password used here, so what is measured is the ordinary case. A plain function,
+// not a lambda: a lambda is constexpr, and GCC spent seconds trying to build the static's 32 MiB
+// while compiling.
+std::string MakeTexto() {
+    const std::string letras = "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJ \xE1\xE9\xED\xF3\xFA\xE3\xF5\xE7\xEA\xF4";
+    std::string t;
+    t.reserve(kSize);
+    unsigned x = 12345;
+    while (t.size() + 64 <= kSize) {
+        for (int i = 0; i < 62; ++i) {
+            x = x * 1103515245u + 12345u;
+            t += letras[(x >> 16) % letras.size()];
         }
-        t.append(kSize - t.size(), 'z');
-        return t;
-    }();
+        t += "\r\n";
+    }
+    t.append(kSize - t.size(), 'z');
+    return t;
+}
+
+const std::string& Texto() {
+    static const std::string texto = MakeTexto();
     return texto;
 }
 

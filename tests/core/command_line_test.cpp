@@ -15,7 +15,7 @@ namespace {
 
 using command_line::Action;
 
-struct Case {
+struct CommandLineCase {
     const char* name;
     std::vector<std::string> args;
     Action action;
@@ -24,7 +24,7 @@ struct Case {
     const char* messageHas; // Error only
 };
 
-const Case kCases[] = {
+const CommandLineCase kCommandLines[] = {
     {"noArguments", {}, Action::Run, std::nullopt, {}, ""},
     {"oneFile", {"notas.txt"}, Action::Run, "notas.txt", {}, ""},
     {"fileWithSpaceAndAccent", {"minhas notas/açúcar.txt"}, Action::Run, "minhas notas/açúcar.txt", {}, ""},
@@ -65,10 +65,10 @@ const Case kCases[] = {
     {"twoFilesAfterDoubleDash", {"a.txt", "--", "-b"}, Action::Error, std::nullopt, {}, "recebeu 2"},
 };
 
-class CommandLine : public testing::TestWithParam<Case> {};
+class CommandLine : public testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CommandLine, parse) {
-    const Case& c = GetParam();
+    const CommandLineCase& c = GetParam();
     const command_line::Parsed p = command_line::Parse(c.args);
     EXPECT_EQ(p.action, c.action);
     EXPECT_EQ(p.file, c.file);
@@ -83,8 +83,10 @@ TEST_P(CommandLine, parse) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CommandLine, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, CommandLine, testing::ValuesIn(kCommandLines),
+                         [](const testing::TestParamInfo<CommandLineCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The filter's command lines: the password taken as the dialog takes it, whatever follows it.
 struct FilterCase {

@@ -463,7 +463,7 @@ void PrintTo(const SaveCase& c, std::ostream* os) {
 }
 
 // How a save left things, in one line: the error, then what each name holds, then the folder.
-std::string Outcome(const std::string& folder, const std::string& error, const std::string& newText) {
+std::string SaveOutcome(const std::string& folder, const std::string& error, const std::string& newText) {
     const auto holds = [&](const std::string& name) -> std::string {
         if (!std::filesystem::exists(folder + "/" + name))
             return "";
@@ -560,7 +560,7 @@ private:
         });
         if (error.starts_with("skip: "))
             return error;
-        return Outcome(folder, error, newText);
+        return SaveOutcome(folder, error, newText);
     }
 };
 
@@ -876,7 +876,7 @@ constexpr gid_t kTeam = 61100;      // the file's group, shared by both
 const std::string kAcl = "user::rw-,user:61003:rw-,group::rw-,group:61101:r--,mask::rw-,other::---";
 const std::string kBinary = "\x00\x01\xfe\xff valor"s;
 
-struct Case {
+struct AccessCase {
     const char* name;
     uid_t saver;          // who saves: 0 for root
     mode_t mode;          // the file's mode bits
@@ -886,7 +886,7 @@ struct Case {
     bool sameInodeWanted; // written in place: whatever the rename could not carry stays
 };
 
-std::vector<Case> Cases() {
+std::vector<AccessCase> AccessCases() {
     return {
         {"rootSaves_aclAndAttributesKept", 0, 0660, true, true, 0775, false},
         {"ownerSaves_aclAndAttributesKept", kOwner, 0660, true, true, 0777, false},
@@ -902,11 +902,11 @@ std::vector<Case> Cases() {
 
 } // namespace access
 
-class AccessKeptTest : public FileTest, public ::testing::WithParamInterface<access::Case> {};
+class AccessKeptTest : public FileTest, public ::testing::WithParamInterface<access::AccessCase> {};
 
 TEST_P(AccessKeptTest, save_keepsWhoMayUseTheFile) {
     using namespace access;
-    const Case& c = GetParam();
+    const AccessCase& c = GetParam();
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to make files of other users and ACLs naming them";
     const std::string folder = Path("equipe");
@@ -960,7 +960,7 @@ TEST_P(AccessKeptTest, save_keepsWhoMayUseTheFile) {
     EXPECT_EQ(Entries(folder), std::vector<std::string>{"doc.txt"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AccessKeptTest, ::testing::ValuesIn(access::Cases()),
+INSTANTIATE_TEST_SUITE_P(Cases, AccessKeptTest, ::testing::ValuesIn(access::AccessCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

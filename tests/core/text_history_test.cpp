@@ -9,14 +9,14 @@ namespace {
 
 // A script of steps on a text, and the text after each: "=x" a whole-text change to x, "+x" the
 // user edits the text to x, "u" undo, "r" redo (each only where possible, otherwise nothing).
-struct Case {
+struct HistoryCase {
     const char* name;
     std::size_t budget;
     std::vector<std::string> steps;
     std::vector<std::string> shown; // after each step
 };
 
-std::vector<Case> Cases() {
+std::vector<HistoryCase> HistoryCases() {
     return {
         {"undoBringsBackEachChange", TextHistory::kBudget, {"=b", "=c", "u", "u", "u"}, {"b", "c", "b", "a", "a"}},
         {"redoAfterUndo",
@@ -37,10 +37,10 @@ std::vector<Case> Cases() {
     };
 }
 
-class TextHistoryTest : public ::testing::TestWithParam<Case> {};
+class TextHistoryTest : public ::testing::TestWithParam<HistoryCase> {};
 
 TEST_P(TextHistoryTest, stepsBringBackTheTexts) {
-    const Case& c = GetParam();
+    const HistoryCase& c = GetParam();
     ASSERT_EQ(c.steps.size(), c.shown.size());
     TextHistory history(c.budget);
     std::string shown = "a";
@@ -62,7 +62,7 @@ TEST_P(TextHistoryTest, stepsBringBackTheTexts) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, TextHistoryTest, ::testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(Scripts, TextHistoryTest, ::testing::ValuesIn(HistoryCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextHistoryTest, holdsAboutOneTextWhenTheTextIsLarge) {

@@ -4,14 +4,14 @@
 
 namespace {
 
-struct Case {
+struct ZoomCase {
     const char* name;
     int base;
     int step;
     int pixels; // base times the step's percentage, rounded by hand
 };
 
-const Case kCases[] = {
+const ZoomCase kZoomCases[] = {
     {"ownSize", 17, 0, 17},
     {"oneUp_110percent", 17, 1, 19},   // 18.7
     {"oneDown_90percent", 17, -1, 15}, // 15.3
@@ -24,15 +24,15 @@ const Case kCases[] = {
     {"tinyFont_neverBelowOnePixel", 1, -5, 1},
 };
 
-class ZoomSteps : public testing::TestWithParam<Case> {};
+class ZoomSteps : public testing::TestWithParam<ZoomCase> {};
 
 TEST_P(ZoomSteps, pixelSize) {
-    const Case& c = GetParam();
+    const ZoomCase& c = GetParam();
     EXPECT_EQ(zoom_steps::PixelSize(c.base, c.step), c.pixels);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ZoomSteps, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ZoomSteps, testing::ValuesIn(kZoomCases),
+                         [](const testing::TestParamInfo<ZoomCase>& i) { return std::string(i.param.name); });
 
 // Each step up is at least as large as the one below, so zooming in never shrinks the text.
 TEST(ZoomStepsOrder, neverShrinksGoingUp) {

@@ -1,5 +1,5 @@
 #include <QImage>
-#include <QtTest>
+#include <QTest>
 
 // The windows take their icons from the resource. Nothing calls Q_INIT_RESOURCE, so these load only if linking the
 // icon library alone registers the resource.
