@@ -3,8 +3,8 @@
 # again under AddressSanitizer + UndefinedBehaviorSanitizer (leaks included), and the fuzz targets.
 # On two cores the stages overlap where one of them mostly waits: the packages the checks need install
 # while the default build runs, the default tests (windows on a private display, mostly waiting for
-# them) run while the asan and fuzz builds compile, and the fuzz targets run beside the asan tests. Each
-# stage's time is printed.
+# them) run while the asan and fuzz builds compile, and the fuzz targets run beside the rest of the
+# asan build. Each stage's time is printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$EPOCHREALTIME # the total counts the installing too
@@ -86,8 +86,7 @@ stage format scripts/check_format.sh
 # Only now: the asan build's compiler (clang) is among what installs beside the default build.
 stage "asan configure" configure asan
 background "asan build" cmake --build --preset asan -j "$jobs"
-# The fuzz targets build beside it, one compile at a time (it is the smallest build), so that the
-# sanitizer tests later have the cores to themselves but for the fuzzers.
+# The fuzz targets build beside it, one compile at a time (it is the smallest build).
 fuzz=false
 if [ -f tests/fuzz/CMakeLists.txt ] && command -v clang++ >/dev/null; then
     fuzz=true
@@ -95,13 +94,15 @@ if [ -f tests/fuzz/CMakeLists.txt ] && command -v clang++ >/dev/null; then
         cmake --build --preset fuzz -j 1"
 fi
 stage "default tests" ctest --preset default -j "$jobs"
-finish "asan build"
 
-# The fuzz targets each run for a fixed time, all at once, while the sanitizer tests run.
+# The fuzz targets each run for a fixed time, all at once, beside the rest of the asan build: the
+# default tests, whose windows must answer in time, are done, and the asan tests that follow have the
+# cores to themselves.
 if $fuzz; then
     finish "fuzz build"
     background fuzz ctest --preset fuzz -j 8
 fi
+finish "asan build"
 stage "asan tests" ctest --preset asan -j "$jobs"
 if $fuzz; then finish fuzz; fi
 
