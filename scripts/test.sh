@@ -12,9 +12,11 @@ scripts/setup.sh build
 
 werror=OFF
 bench_compile_only=OFF
-# CI only compiles the benchmarks, so they get the tests' quick flags there; a developer's build keeps them
-# ready to measure with.
-[ "${CI:-}" = true ] && werror=ON && bench_compile_only=ON
+line_tables=OFF
+# CI only compiles the benchmarks, so they get the tests' quick flags there, and it debugs nothing, so
+# line tables do for a failure's backtrace; a developer's build keeps the benchmarks ready to measure
+# with and full debug info.
+[ "${CI:-}" = true ] && werror=ON && bench_compile_only=ON && line_tables=ON
 jobs=$(nproc)
 logs=build/test-logs
 rm -rf "$logs"
@@ -68,7 +70,8 @@ finish() {
 configure() {
     local preset
     for preset in "$@"; do
-        cmake --preset "$preset" -DARDIVO_WERROR="$werror" -DARDIVO_BENCH_COMPILE_ONLY="$bench_compile_only" >/dev/null
+        cmake --preset "$preset" -DARDIVO_WERROR="$werror" -DARDIVO_BENCH_COMPILE_ONLY="$bench_compile_only" \
+            -DARDIVO_LINE_TABLES="$line_tables" >/dev/null
     done
 }
 stage configure configure default
