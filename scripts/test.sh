@@ -93,7 +93,7 @@ background "asan build" cmake --build --preset asan -j "$jobs"
 fuzz=false
 if [ -f tests/fuzz/CMakeLists.txt ] && command -v clang++ >/dev/null; then
     fuzz=true
-    background "fuzz build" sh -c "cmake --preset fuzz -DARDIVO_WERROR=$werror >/dev/null &&
+    background "fuzz build" sh -c "cmake --preset fuzz -DARDIVO_WERROR=$werror -DARDIVO_LINE_TABLES=$line_tables >/dev/null &&
         cmake --build --preset fuzz -j 1"
 fi
 stage "default tests" ctest --preset default -j "$jobs"
