@@ -106,7 +106,9 @@ if $fuzz; then
     background fuzz ctest --preset fuzz -j 8
 fi
 finish "asan build"
-stage "asan tests" ctest --preset asan -j "$jobs"
+# One test more than the cores: the end-to-end tests spend part of their time waiting on their
+# windows, and with as many tests as cores a tenth of the cores' time went idle.
+stage "asan tests" ctest --preset asan -j $((jobs + 1))
 if $fuzz; then finish fuzz; fi
 
 echo "== all checks passed in $(seconds_since "$started") s"
