@@ -36,10 +36,7 @@ fail() {
 start_display() {
     local attempt
     for attempt in 1 2 3; do
-        try_start_display && {
-            map_accented_keys
-            return 0
-        }
+        try_start_display && return 0
         echo "note: the display did not come up (attempt $attempt): DISPLAY=${DISPLAY:-}," \
             "$(ls /tmp/.X11-unix 2>/dev/null | wc -l) X sockets:" >&2
         cat "$E2E_TMP/xvfb.log" "$E2E_TMP/openbox.log" >&2 2>/dev/null || true
@@ -68,6 +65,9 @@ try_start_display() {
     # Qt's own file dialog, which the tests answer, whatever platform theme the desktop running
     # them would pick (GTK's or the portal's dialog is the program's choice where offered).
     export QT_QPA_PLATFORMTHEME=generic
+    # Before the window manager: openbox takes each change of the key map in turn, a second of CPU
+    # time for these, against a twentieth of one to start on the finished map.
+    map_accented_keys
     openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
     wm=$!
     E2E_PIDS+=("$wm")
