@@ -3,6 +3,7 @@
 #include "fCode.h"
 #include "fSobre.h"
 #include "fVarnel.h"
+#include "test_main.h"
 #include "widget_test.h"
 
 #include <QApplication>
@@ -135,5 +136,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DarkThemeTest)
+WIDGET_TEST_MAIN(dark_theme_test, DarkThemeTest)
 #include "dark_theme_test.moc"

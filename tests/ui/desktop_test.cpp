@@ -10,6 +10,7 @@
 #include "handler.h"
 #include "memo.h"
 #include "shown_text.h"
+#include "test_main.h"
 #include "widget_test.h"
 
 #include <QAccessible>
@@ -368,5 +369,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(DesktopTest)
+WIDGET_TEST_MAIN(desktop_test, DesktopTest)
 #include "desktop_test.moc"

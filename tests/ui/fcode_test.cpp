@@ -4,6 +4,7 @@
 #include "fCode.h"
 #include "fVarnel.h"
 #include "shown_text.h"
+#include "test_main.h"
 #include "widget_test.h"
 
 #include <QApplication>
@@ -90,7 +91,7 @@ DesignScale EncoderScale() {
     return ScaleFor(QStringLiteral("MS Sans Serif"), 11, 96, 13, fCodificador->screen()->logicalDotsPerInch());
 }
 
-QWidget* Control(const QString& name) {
+QWidget* DialogControl(const QString& name) {
     return fCodificador->findChild<QWidget*>(name);
 }
 int BoxesShown() {
@@ -782,7 +783,7 @@ private slots:
         QFETCH(bool, bold);
         QFETCH(QRect, place);
         const DesignScale s = EncoderScale();
-        auto* label = qobject_cast<QLabel*>(Control(name));
+        auto* label = qobject_cast<QLabel*>(DialogControl(name));
         QVERIFY(label);
         QCOMPARE(label->text(), text);
         QCOMPARE(label->font().family(), QStringLiteral("Arial"));
@@ -836,5 +837,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(EncoderDialogTest)
+WIDGET_TEST_MAIN(fcode_test, EncoderDialogTest)
 #include "fcode_test.moc"

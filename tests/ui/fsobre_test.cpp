@@ -3,6 +3,7 @@
 #include "design_scale.h"
 #include "fSobre.h"
 #include "fVarnel.h"
+#include "test_main.h"
 #include "widget_test.h"
 
 #include <QApplication>
@@ -466,5 +467,5 @@ void CreditsWindowTest::layout_placesEveryControlAtItsScaledDesignPosition() {
         QCOMPARE(w->palette().color(QPalette::WindowText), red ? QColor(Qt::red) : QColor(Qt::black));
 }
 
-QTEST_MAIN(CreditsWindowTest)
+WIDGET_TEST_MAIN(fsobre_test, CreditsWindowTest)
 #include "fsobre_test.moc"

@@ -7,6 +7,7 @@
 #include "fSobre.h"
 #include "fVarnel.h"
 #include "scaling.h"
+#include "test_main.h"
 #include "text_files.h"
 #include "widget_test.h"
 
@@ -942,5 +943,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainWindowTest)
+WIDGET_TEST_MAIN(fvarnel_test, MainWindowTest)
 #include "fvarnel_test.moc"

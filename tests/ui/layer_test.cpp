@@ -6,6 +6,7 @@
 #include "program_end.h"
 #include "scaling.h"
 #include "test_hooks.h"
+#include "test_main.h"
 #include "widget_test.h"
 
 #include <QAbstractButton>
@@ -480,5 +481,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LayerTest)
+WIDGET_TEST_MAIN(layer_test, LayerTest)
 #include "layer_test.moc"

@@ -6,6 +6,7 @@
 #include "fVarnel.h"
 #include "memo.h"
 #include "shown_text.h"
+#include "test_main.h"
 #include "widget_test.h"
 #include "work_progress.h"
 
@@ -423,5 +424,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MemoJobTest)
+WIDGET_TEST_MAIN(memo_job_test, MemoJobTest)
 #include "memo_job_test.moc"

@@ -2,6 +2,7 @@
 // these two commands only by the object names Qt gives them ("edit-undo", "edit-redo", which Qt
 // does not document); a Qt that renames them fails here.
 #include "memo.h"
+#include "test_main.h"
 #include "widget_test.h"
 
 #include <QApplication>
@@ -124,5 +125,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MemoMenuTest)
+WIDGET_TEST_MAIN(memo_menu_test, MemoMenuTest)
 #include "memo_menu_test.moc"

@@ -6,6 +6,7 @@
 #include "document_model.h"
 #include "memo.h"
 #include "shown_text.h"
+#include "test_main.h"
 #include "widget_test.h"
 
 #include <QApplication>
@@ -934,5 +935,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MemoModelTest)
+WIDGET_TEST_MAIN(memo_model_test, MemoModelTest)
 #include "memo_model_test.moc"

@@ -2,6 +2,7 @@
 #include "document_model.h"
 #include "memo.h"
 #include "shown_text.h"
+#include "test_main.h"
 #include "widget_test.h"
 #include "work_progress.h"
 
@@ -1894,5 +1895,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MemoTest)
+WIDGET_TEST_MAIN(memo_test, MemoTest)
 #include "memo_test.moc"

@@ -3,6 +3,7 @@
 #include "fCode.h"
 #include "fVarnel.h"
 #include "memo.h"
+#include "test_main.h"
 #include "widget_test.h"
 #include "work_progress.h"
 
@@ -166,5 +167,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(SaveDuringChangeTest)
+WIDGET_TEST_MAIN(save_during_change_test, SaveDuringChangeTest)
 #include "save_during_change_test.moc"

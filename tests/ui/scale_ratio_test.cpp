@@ -7,6 +7,7 @@
 #include "fSobre.h"
 #include "fVarnel.h"
 #include "forms.h"
+#include "test_main.h"
 
 #include <QApplication>
 #include <QFile>
@@ -87,7 +88,8 @@ private slots:
         QFETCH(double, ratio);
         QFETCH(QList<int>, sizes);
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure"), QString::number(dpi)});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("scale_ratio_test"), QStringLiteral("--measure"), QString::number(dpi)});
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitCode(), 0);
         const QStringList lines = QString::fromLatin1(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
@@ -109,12 +111,19 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+namespace {
+
+// Each density is measured by this program started again: scale_ratio_test --measure DPI.
+int ScaleRatioMain(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--measure") == 0)
         return Measure(1, argv, QString::fromLatin1(argv[2]));
     QCoreApplication app(argc, argv);
     ScaleRatioTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+} // namespace
+
+WIDGET_TEST_PROGRAM(scale_ratio_test, ScaleRatioMain)
 
 #include "scale_ratio_test.moc"
